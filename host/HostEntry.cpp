@@ -1,0 +1,107 @@
+// The library's three exports: the host's language notice, the entry that hands out the editor
+// function table, and the version number.
+#include <windows.h>
+
+#include <string.h>
+
+#include "PmHtmlEditApi.h"
+#include "host/EditorTable.h"
+#include "host/ProcessState.h"
+#include "host/SystemInfo.h"
+#include "platform/ScopedWin.h"
+
+namespace {
+
+constexpr wchar_t kJapaneseTitle[] = L"HTMLメール編集アドイン";
+constexpr wchar_t kEnglishTitle[] = L"HTML mail Editor Addin";
+constexpr wchar_t kEnglishModuleName[] = L"PmHtmlEditEngSub.dll";
+constexpr int kMinimumHostVersion = 550;  // host 5.50
+
+HINSTANCE LibraryInstance() {
+    ProcessState& p = Process();
+    if (!p.moduleInstance) p.moduleInstance = ThisModule();
+    return p.moduleInstance;
+}
+
+// The English resource module sits beside the library; it is loaded as data, none of its code
+// runs.
+HMODULE LoadEnglishResourceModule() {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(LibraryInstance(), path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    wchar_t* slash = wcsrchr(path, L'\\');
+    wchar_t* name = slash ? slash + 1 : path;
+    const size_t room = MAX_PATH - static_cast<size_t>(name - path);
+    if (wcslen(kEnglishModuleName) + 1 > room) return nullptr;  // would not fit: no module
+    wcscpy(name, kEnglishModuleName);
+    return LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+void ShowHostTooOldMessage() {
+    const wchar_t* text =
+        Process().englishTexts
+            ? L"The OrvaneMail version is too old for HTML mail Editor addin. (Version 5.50 or "
+              L"later is needed.)"
+            : L"Orvaneメールのバージョンが古いのでHTMメールエディタは使えません。（Orvaneメール"
+              L"のV5.50以上でないとダメです）";
+    MessageBoxW(GetActiveWindow(), text, nullptr, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+extern "C" {
+
+INT_PTR PMCALL NotifyPellimorInfo(const PmHostLanguageInfo* info) {
+    ProcessState& p = Process();
+    p.applicationTitle = kJapaneseTitle;
+    p.moduleInstance = ThisModule();
+    p.resourceModule = p.moduleInstance;
+    p.englishTexts = (info != nullptr && info->english != 0) ? 1 : 0;
+    if (!p.englishTexts) return 0;
+
+    HMODULE english = LoadEnglishResourceModule();
+    if (!english) {
+        p.englishTexts = 0;
+        return 0;
+    }
+    p.resourceModule = english;
+    p.applicationTitle = kEnglishTitle;
+    return reinterpret_cast<INT_PTR>(p.applicationTitle);
+}
+
+const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* services) {
+    ProcessState& p = Process();
+    p.moduleInstance = LibraryInstance();
+
+    {
+        ScopedScreenDC screen;
+        p.screenDpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+    }
+
+    p.resourceModule = p.englishTexts && p.resourceModule ? p.resourceModule : p.moduleInstance;
+
+    const WindowsVersionFlags version = WindowsVersionFromGetVersion(GetVersion());
+    p.vista = version.vista;
+    p.windows7 = version.windows7;
+    p.windows10 = version.windows10;
+
+    // Decided before any window or dialog exists, since every text call depends on it.
+    p.nonJapaneseSystem = IsNonJapaneseSystem(GetACP(), GetOEMCP());
+
+    if (p.vista && ReadEmulationValueWithFallback() >= 11000) p.ie11Emulation = 1;
+
+    if (services) memcpy(&p.services, services, sizeof p.services);
+
+    auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
+    const int version_number = hostVersion ? hostVersion() : 0;
+    if (version_number >= kMinimumHostVersion) return &EditorFunctionTables().table;
+    ShowHostTooOldMessage();
+    return nullptr;
+}
+
+int PMCALL GetHtmlEditorVersion() {
+    FileVersion v = ReadModuleFileVersion(LibraryInstance());
+    return v.valid ? v.major * 100 + v.minor * 10 + v.third : 0;
+}
+
+}  // extern "C"

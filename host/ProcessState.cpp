@@ -1,0 +1,28 @@
+#include "host/ProcessState.h"
+
+#include <stdarg.h>
+#include <strsafe.h>
+
+ProcessState& Process() {
+    static ProcessState state;
+    return state;
+}
+
+HMODULE ThisModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+void HostLog(int callSite, const char* format, ...) {
+    auto writeLog = HostService<PmFnWriteLog>(PmSvcWriteLog);
+    if (!writeLog) return;
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    StringCchVPrintfA(line, sizeof line, format, args);
+    va_end(args);
+    writeLog(line, callSite);
+}

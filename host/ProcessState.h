@@ -1,0 +1,34 @@
+// The editor library's process-wide state: set up by the host entry, read everywhere else.
+#pragma once
+
+#include <windows.h>
+
+#include "PmHtmlEditApi.h"
+
+struct ProcessState {
+    HINSTANCE moduleInstance = nullptr;
+    HMODULE resourceModule = nullptr;  // English resource module when loaded, else the library
+    int englishTexts = 0;
+    int nonJapaneseSystem = 0;  // the ANSI or OEM code page is not 932
+    int vista = 0;
+    int windows7 = 0;
+    int windows10 = 0;
+    int screenDpi = 96;
+    int ie11Emulation = 0;
+    const wchar_t* applicationTitle = L"HTMLメール編集アドイン";
+    PmHostServices services{};  // the host's block, copied at entry
+};
+
+ProcessState& Process();
+
+// The module that holds this code: the editor library, or a test program that links the code.
+HMODULE ThisModule();
+
+// A host service from the editor's copy of the block, typed; null when the host left it out.
+template <typename Fn>
+Fn HostService(PmHostServiceIndex index) {
+    return reinterpret_cast<Fn>(Process().services.entries[index]);
+}
+
+// Writes "HtmlEditor: ..." lines to the host's log; formatting is bounded to 1024 bytes.
+void HostLog(int callSite, const char* format, ...) __attribute__((format(printf, 2, 3)));

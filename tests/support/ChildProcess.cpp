@@ -1,0 +1,78 @@
+#include "support/ChildProcess.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+
+#include "platform/ScopedWin.h"
+
+std::map<std::string, std::string> ChildResult::Values() const {
+    std::map<std::string, std::string> values;
+    size_t pos = 0;
+    while (pos < output.size()) {
+        size_t end = output.find('\n', pos);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t space = line.find(' ');
+        if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
+        pos = end + 1;
+    }
+    return values;
+}
+
+ChildResult RunChild(const std::wstring& program, const std::vector<std::wstring>& args,
+                     unsigned timeoutMs) {
+    ChildResult result;
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    ScopedKernelHandle readEnd, writeEnd;
+    if (!CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return result;
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::wstring& a : args) commandLine += L" \"" + a + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd.get();
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &si, &pi)) {
+        return result;
+    }
+    ScopedKernelHandle process(pi.hProcess), thread(pi.hThread);
+    writeEnd.reset();
+
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        result.output.append(chunk, got);
+    }
+    if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 99);
+        return result;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    result.exitCode = static_cast<int>(code);
+    return result;
+}
+
+std::wstring MakeTempFolder(const wchar_t* prefix) {
+    static unsigned counter = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t name[MAX_PATH];
+    swprintf(name, MAX_PATH, L"%ls%ls-%lu-%u\\", temp, prefix, GetCurrentProcessId(), ++counter);
+    CreateDirectoryW(name, nullptr);
+    return name;
+}
+
+std::wstring TestProgramFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, n);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}

@@ -1,0 +1,220 @@
+#include "testhost/TestHost.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+TestHost* g_current = nullptr;
+
+constexpr wchar_t kParentClass[] = L"PmTestHostFrame";
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void CopyOut(char* buffer, int size, const std::string& text) {
+    if (!buffer || size <= 0) return;
+    size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : size - 1;
+    memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    int n = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(932, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// --- services -----------------------------------------------------------------------------
+HMODULE PMCALL SvcGetHostModule() { return GetModuleHandleW(nullptr); }
+HWND PMCALL SvcGetOwnerWindow() { return TestHost::Current().ParentWindow(); }
+void PMCALL SvcGetBaseFolder(char* buffer, int size) {
+    CopyOut(buffer, size, Narrow(TestHost::Current().BaseFolder()));
+}
+int PMCALL SvcShowOpenFileDialog(HWND, char*, int, const char*, const char*) { return 0; }
+void PMCALL SvcBeginModal() {
+    TestHost::Current().modalDepth++;
+    TestHost::Current().modalCalls++;
+}
+void PMCALL SvcEndModal() { TestHost::Current().modalDepth--; }
+void PMCALL SvcSetStatusText(const char* text) {
+    TestHost::Current().statusTexts.emplace_back(text ? text : "");
+}
+void PMCALL SvcWriteLog(const char* text, int callSite) {
+    TestHost::Current().RecordLog(text, callSite);
+}
+int PMCALL SvcGetHostVersion() { return TestHost::Current().Options().hostVersion; }
+void PMCALL SvcAttachWindow(HWND) {}
+int PMCALL SvcIsUrlChar(int byte) {
+    return byte > 0x20 && byte < 0x7F && !strchr("<>\"'()[]{}|\\^`", byte);
+}
+int PMCALL SvcIsMailAddressChar(int byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z') || (byte != 0 && strchr("!#$%&'*+-/=?^_`{|}~.", byte));
+}
+int PMCALL SvcFilterEditorKey(void*, MSG*) { return 0; }
+void PMCALL SvcGetHeaderOrder(char* buffer, int size) {
+    CopyOut(buffer, size, "From\r\nSubject\r\nTo\r\nCc\r\nBcc\r\n");
+}
+int PMCALL SvcGetOverwriteMode() { return 0; }
+int PMCALL SvcAddAttach(const char* path) {
+    TestHost::Current().attached.emplace_back(path ? path : "");
+    return 1;
+}
+void PMCALL SvcSetModified(int what) { TestHost::Current().modified.push_back(what); }
+void* PMCALL SvcCreateAddressHelper(HWND edit) {
+    TestHost::Current().liveAddressHelpers++;
+    return edit;
+}
+void PMCALL SvcReleaseAddressHelper(void*) { TestHost::Current().liveAddressHelpers--; }
+void PMCALL SvcShowHeaderPicker(const char*, int, int) {}
+void PMCALL SvcOpenUrl(const char* address) {
+    TestHost::Current().openedUrls.emplace_back(address ? address : "");
+}
+int PMCALL SvcQueryHostOption(int which) {
+    const TestHostOptions& o = TestHost::Current().Options();
+    return which == 1 ? o.poolingAllowed : which == 2 ? o.hostFlags : 0;
+}
+void PMCALL SvcVoid() {}
+void PMCALL SvcRemoveAttachments(const char**, int) {}
+HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
+void PMCALL SvcNotifyAddressFocus(int) {}
+void PMCALL SvcRewriteAttachPath(char*, int) {}
+void PMCALL SvcReportFatalError(const char* text) {
+    TestHost::Current().RecordLog(text ? text : "", -1);
+}
+int PMCALL SvcLookupHostAccelerator(HWND, int, int) { return 0; }
+
+template <typename Fn>
+void Put(PmHostServices& s, PmHostServiceIndex index, Fn fn) {
+    s.entries[index] = reinterpret_cast<void*>(fn);
+}
+
+}  // namespace
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, n);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+TestHost::TestHost(const TestHostOptions& options) : options_(options) {
+    InitializeCriticalSection(&lock_);
+    g_current = this;
+    FillServices();
+    MakeBaseFolder();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ParentProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kParentClass;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassW(&wc);
+    parent_ = CreateWindowExW(0, kParentClass, L"OrvaneMail test host", WS_OVERLAPPEDWINDOW, 0, 0,
+                              900, 700, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+TestHost::~TestHost() {
+    if (parent_) DestroyWindow(parent_);
+    if (editor_) FreeLibrary(editor_);
+    if (g_current == this) g_current = nullptr;
+    DeleteCriticalSection(&lock_);
+}
+
+TestHost& TestHost::Current() { return *g_current; }
+
+void TestHost::FillServices() {
+    memset(&services_, 0, sizeof services_);
+    PmHostServices& s = services_;
+    Put(s, PmSvcGetHostModule, SvcGetHostModule);
+    Put(s, PmSvcGetOwnerWindow, SvcGetOwnerWindow);
+    Put(s, PmSvcGetBaseFolder, SvcGetBaseFolder);
+    Put(s, PmSvcShowOpenFileDialog, SvcShowOpenFileDialog);
+    Put(s, PmSvcBeginModal, SvcBeginModal);
+    Put(s, PmSvcEndModal, SvcEndModal);
+    Put(s, PmSvcSetStatusText, SvcSetStatusText);
+    Put(s, PmSvcWriteLog, SvcWriteLog);
+    Put(s, PmSvcGetHostVersion, SvcGetHostVersion);
+    Put(s, PmSvcAttachListCombo, SvcAttachWindow);
+    Put(s, PmSvcAttachFontCombo, SvcAttachWindow);
+    Put(s, PmSvcIsUrlChar, SvcIsUrlChar);
+    Put(s, PmSvcIsMailAddressChar, SvcIsMailAddressChar);
+    Put(s, PmSvcFilterEditorKey, SvcFilterEditorKey);
+    Put(s, PmSvcGetHeaderOrder, SvcGetHeaderOrder);
+    Put(s, PmSvcGetOverwriteMode, SvcGetOverwriteMode);
+    Put(s, PmSvcAddAttach, SvcAddAttach);
+    Put(s, PmSvcSetModified, SvcSetModified);
+    Put(s, PmSvcCreateAddressHelper, SvcCreateAddressHelper);
+    Put(s, PmSvcReleaseAddressHelper, SvcReleaseAddressHelper);
+    Put(s, PmSvcShowHeaderPicker, SvcShowHeaderPicker);
+    Put(s, PmSvcOpenUrl, SvcOpenUrl);
+    Put(s, PmSvcQueryHostOption, SvcQueryHostOption);
+    if (!options_.optionalServices) return;
+    Put(s, PmSvcOnTempFileWritten, SvcVoid);
+    Put(s, PmSvcRemoveAttachments, SvcRemoveAttachments);
+    Put(s, PmSvcAttachEditControl, SvcAttachWindow);
+    Put(s, PmSvcGetHeaderFont, SvcGetHeaderFont);
+    Put(s, PmSvcGetPaneFont, SvcGetPaneFont);
+    Put(s, PmSvcNotifyAddressFocus, SvcNotifyAddressFocus);
+    Put(s, PmSvcRewriteAttachPath, SvcRewriteAttachPath);
+    Put(s, PmSvcReportFatalError, SvcReportFatalError);
+    Put(s, PmSvcLookupHostAccelerator, SvcLookupHostAccelerator);
+}
+
+void TestHost::MakeBaseFolder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    wchar_t name[64];
+    swprintf(name, 64, L"PmTestHost-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
+    baseFolder_ = std::wstring(temp) + name;
+    CreateDirectoryW(baseFolder_.c_str(), nullptr);
+    CreateDirectoryW((baseFolder_ + L"TempMail").c_str(), nullptr);
+}
+
+bool TestHost::LoadEditor(const std::wstring& folder) {
+    std::wstring dir = folder.empty() ? ProgramFolder() : folder;
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    editor_ = LoadLibraryW((dir + L"PmHtmlEdit.dll").c_str());
+    return editor_ != nullptr;
+}
+
+INT_PTR TestHost::NotifyPellimorInfo(uint32_t english) {
+    auto fn = reinterpret_cast<PmFnNotifyPellimorInfo>(
+        GetProcAddress(editor_, "NotifyPellimorInfo"));
+    PmHostLanguageInfo info{0, english};
+    return fn ? fn(&info) : 0;
+}
+
+const PmEditorFunctionTable* TestHost::Entry() {
+    auto fn = reinterpret_cast<PmFnHtmlEditorEntry>(GetProcAddress(editor_, "HtmlEditorEntry"));
+    return fn ? fn(&services_) : nullptr;
+}
+
+int TestHost::ExportedVersion() {
+    auto fn = reinterpret_cast<PmFnGetHtmlEditorVersion>(
+        GetProcAddress(editor_, "GetHtmlEditorVersion"));
+    return fn ? fn() : -1;
+}
+
+void TestHost::RecordLog(const char* text, int callSite) {
+    EnterCriticalSection(&lock_);
+    log_.push_back({text ? text : "", callSite});
+    LeaveCriticalSection(&lock_);
+}
+
+std::vector<HostLogLine> TestHost::LogLines() const {
+    EnterCriticalSection(&lock_);
+    std::vector<HostLogLine> copy = log_;
+    LeaveCriticalSection(&lock_);
+    return copy;
+}
+
+void TestHost::ClearLog() {
+    EnterCriticalSection(&lock_);
+    log_.clear();
+    LeaveCriticalSection(&lock_);
+}

@@ -1,0 +1,75 @@
+// A stand-in for the mail client: it fills a real host services block, owns a parent window and
+// loads the editor library, recording every call the editor makes to it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "PmHtmlEditApi.h"
+
+struct TestHostOptions {
+    int hostVersion = 550;
+    bool optionalServices = true;  // the optional services present, or null
+    int poolingAllowed = 1;        // QueryHostOption(1)
+    int hostFlags = 0;             // QueryHostOption(2)
+};
+
+struct HostLogLine {
+    std::string text;
+    int callSite;
+};
+
+class TestHost {
+public:
+    explicit TestHost(const TestHostOptions& options = {});
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // The one live host of the process; the services have no context argument.
+    static TestHost& Current();
+
+    // Loads PmHtmlEdit.dll from a folder (empty: the folder of this program). False on failure.
+    bool LoadEditor(const std::wstring& folder = L"");
+    HMODULE EditorModule() const { return editor_; }
+
+    INT_PTR NotifyPellimorInfo(uint32_t english);
+    const PmEditorFunctionTable* Entry();
+    int ExportedVersion();
+
+    const PmHostServices& Services() const { return services_; }
+    PmHostServices& MutableServices() { return services_; }
+    TestHostOptions& Options() { return options_; }
+    HWND ParentWindow() const { return parent_; }
+    const std::wstring& BaseFolder() const { return baseFolder_; }
+
+    std::vector<HostLogLine> LogLines() const;
+    void ClearLog();
+
+    // Service implementations record here.
+    void RecordLog(const char* text, int callSite);
+    int modalDepth = 0;
+    int modalCalls = 0;
+    std::vector<std::string> statusTexts;
+    std::vector<std::string> attached;
+    std::vector<std::string> openedUrls;
+    std::vector<int> modified;
+    int liveAddressHelpers = 0;
+
+private:
+    void FillServices();
+    void MakeBaseFolder();
+
+    TestHostOptions options_;
+    PmHostServices services_{};
+    HMODULE editor_ = nullptr;
+    HWND parent_ = nullptr;
+    std::wstring baseFolder_;
+    mutable CRITICAL_SECTION lock_;
+    std::vector<HostLogLine> log_;
+};
+
+// The folder that holds the running program, with a final backslash.
+std::wstring ProgramFolder();

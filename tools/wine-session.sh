@@ -1,0 +1,84 @@
+# Shared by tools/run-exe and tools/run-tests: the project's Wine setup.
+# A session is one Wine prefix, one display and one warm wineserver; whoever opens it closes it.
+# Sourced, not run.
+
+PMH_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$PMH_REPO/build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# Keep Wine from offering to download Mono and Gecko when the prefix is made.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export PMH_BROWSER=${PMH_BROWSER:-/usr/bin/chromium}
+PMH_SESSION_DIR=""
+
+pmh_locale_env() {
+  case "${PMH_LOCALE:-ja}" in
+    ja) export LC_ALL=ja_JP.UTF-8 ;;
+    c) export LC_ALL=C.UTF-8 ;;
+    *) echo "unknown PMH_LOCALE '${PMH_LOCALE}' (ja or c)" >&2; return 1 ;;
+  esac
+}
+
+pmh_ensure_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "run-exe: creating Wine prefix $WINEPREFIX" >&2
+      LC_ALL=ja_JP.UTF-8 wineboot -i >/dev/null 2>&1
+      LC_ALL=ja_JP.UTF-8 wineserver -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+pmh_display_works() {
+  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
+}
+
+pmh_start_display() {
+  pmh_display_works && return 0
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    echo $! >"$PMH_SESSION_DIR/xvfb.pid"
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$(cat "$PMH_SESSION_DIR/xvfb.pid")" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "run-exe: could not start Xvfb" >&2
+  return 1
+}
+
+# Opens a session unless one is open already (nested runs share the outer one).
+pmh_session_open() {
+  if [ -n "${PMH_WINE_SESSION:-}" ]; then return 0; fi
+  PMH_SESSION_DIR=$(mktemp -d /tmp/pmh-session.XXXXXX)
+  export PMH_PID_DIR="$PMH_SESSION_DIR/pids"   # programs record browsers they start here
+  mkdir -p "$PMH_PID_DIR"
+  pmh_ensure_prefix || return 1
+  pmh_start_display || return 1
+  wineserver -p
+  export PMH_WINE_SESSION="$PMH_SESSION_DIR"
+}
+
+pmh_session_close() {
+  [ -n "$PMH_SESSION_DIR" ] || return 0
+  local f pid
+  # Browsers run as Unix processes that Wine cannot end: end them by their recorded ids.
+  for f in "$PMH_PID_DIR"/*; do
+    [ -f "$f" ] || continue
+    pid=$(cat "$f"); [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  if [ -f "$PMH_SESSION_DIR/xvfb.pid" ]; then
+    pid=$(cat "$PMH_SESSION_DIR/xvfb.pid"); kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  fi
+  rm -rf "$PMH_SESSION_DIR"
+  PMH_SESSION_DIR=""
+  unset PMH_WINE_SESSION
+}
