@@ -25,6 +25,10 @@ pmh_ensure_prefix() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "run-exe: creating Wine prefix $WINEPREFIX" >&2
       LC_ALL=ja_JP.UTF-8 wineboot -i >/dev/null 2>&1
+      # Xvfb has no window manager; an unmanaged Wine closes dialogs at once instead of waiting
+      # for one.
+      LC_ALL=ja_JP.UTF-8 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        >/dev/null 2>&1
       LC_ALL=ja_JP.UTF-8 wineserver -w
     fi
   ) 9>"$WINEPREFIX.lock"

@@ -21,6 +21,28 @@ std::map<std::string, std::string> ChildResult::Values() const {
     return values;
 }
 
+namespace {
+
+// Quotes one argument so that the child's command-line parser gives it back unchanged:
+// backslashes count only in front of a quote, where each must be doubled.
+std::wstring QuoteArgument(const std::wstring& arg) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+}  // namespace
+
 ChildResult RunChild(const std::wstring& program, const std::vector<std::wstring>& args,
                      unsigned timeoutMs) {
     ChildResult result;
@@ -29,8 +51,8 @@ ChildResult RunChild(const std::wstring& program, const std::vector<std::wstring
     if (!CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return result;
     SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
-    std::wstring commandLine = L"\"" + program + L"\"";
-    for (const std::wstring& a : args) commandLine += L" \"" + a + L"\"";
+    std::wstring commandLine = QuoteArgument(program);
+    for (const std::wstring& a : args) commandLine += L" " + QuoteArgument(a);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -75,4 +97,18 @@ std::wstring TestProgramFolder() {
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path, n);
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+void RemoveTempFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                DeleteFileW((folder + found.cFileName).c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
 }

@@ -19,5 +19,8 @@ ChildResult RunChild(const std::wstring& program, const std::vector<std::wstring
 // A fresh, empty folder under the temp folder, with a final backslash.
 std::wstring MakeTempFolder(const wchar_t* prefix);
 
+// Deletes the files of a folder made by MakeTempFolder, then the folder.
+void RemoveTempFolder(const std::wstring& folder);
+
 // The folder of the running test program, with a final backslash.
 std::wstring TestProgramFolder();

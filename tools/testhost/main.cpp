@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "testhost/MessageBoxWatcher.h"
 #include "testhost/TestHost.h"
 
 namespace {
@@ -41,12 +42,23 @@ Arguments Parse(int argc, wchar_t** argv) {
     return a;
 }
 
+std::string Utf8(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     Arguments args = Parse(argc, argv);
     if (!args.ok) return 2;
 
+    // Boxes the editor shows are read and answered as a user would, then reported.
+    MessageBoxWatcher boxes;
     TestHost host(args.options);
     if (!host.LoadEditor(args.editorDir)) {
         printf("load_error %lu\n", GetLastError());
@@ -59,6 +71,10 @@ int wmain(int argc, wchar_t** argv) {
         if (notice) printf("notify_title %ls\n", reinterpret_cast<const wchar_t*>(notice));
     }
     const PmEditorFunctionTable* table = host.Entry();
+    for (const SeenMessageBox& box : boxes.Seen()) {
+        printf("message_box %s\n", Utf8(box.text).c_str());
+        printf("message_caption %s\n", Utf8(box.caption).c_str());
+    }
     if (!table) {
         printf("table null\n");
         return 3;
