@@ -66,6 +66,9 @@ pmh_session_open() {
   pmh_ensure_prefix || return 1
   pmh_start_display || return 1
   wineserver -p
+  # The first program of a session starts Wine's background services, which would inherit and
+  # hold that program's output pipes open; start them here with no pipes to hold.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
   export PMH_WINE_SESSION="$PMH_SESSION_DIR"
 }
 
