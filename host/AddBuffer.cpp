@@ -31,13 +31,39 @@ int64_t RoundCapacity(int64_t need) {
     return (need + granule - 1) / granule * granule;
 }
 
+// Address space a virtual block reserves beyond what it commits, so that it can grow where it
+// stands instead of being copied at every 2 MB step.
+constexpr int64_t kVirtualReserveMinimum = 16 << 20;
+
 void* AllocVirtual(int64_t capacity) {
     if (capacity > INT_MAX) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    int64_t reserve = capacity * 4 > kVirtualReserveMinimum ? capacity * 4 : kVirtualReserveMinimum;
+    if (reserve > INT_MAX) reserve = capacity;
+    void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(reserve), MEM_RESERVE, PAGE_NOACCESS);
+    if (block && VirtualAlloc(block, static_cast<SIZE_T>(capacity), MEM_COMMIT, PAGE_READWRITE)) {
+        return block;
+    }
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+    // Address space may be short: a block of exactly the size asked for.
     return VirtualAlloc(nullptr, static_cast<SIZE_T>(capacity), MEM_RESERVE | MEM_COMMIT,
                         PAGE_READWRITE);
+}
+
+// Commits the pages from oldCapacity to newCapacity of a virtual block when its reservation
+// reaches that far; false when the block has to move.
+bool CommitInPlace(void* block, int64_t oldCapacity, int64_t newCapacity) {
+    char* end = static_cast<char*>(block) + oldCapacity;
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(end, &region, sizeof region) != sizeof region) return false;
+    if (region.AllocationBase != block || region.State != MEM_RESERVE ||
+        int64_t(region.RegionSize) < newCapacity - oldCapacity) {
+        return false;
+    }
+    return VirtualAlloc(end, static_cast<SIZE_T>(newCapacity - oldCapacity), MEM_COMMIT,
+                        PAGE_READWRITE) != nullptr;
 }
 
 int HexDigit(unsigned char c) {
@@ -181,6 +207,8 @@ bool CAddBuffer::Grow(int64_t need) {
             return OutOfMemory(newCapacity, error);
         }
         block_ = grown;
+        capacity_ = static_cast<int32_t>(newCapacity);
+    } else if (IsVirtual() && CommitInPlace(block_, capacity_, newCapacity)) {
         capacity_ = static_cast<int32_t>(newCapacity);
     } else {
         void* block = AllocVirtual(newCapacity);

@@ -26,12 +26,12 @@ Bytes Content(const CAddBuffer& b) {
     return Bytes(b.Data(), b.Length());
 }
 
-// Whole virtual-memory allocation starting at the data.
+// A virtual-memory allocation starting at the data, committed and writable over the capacity.
 bool HeldInVirtualMemory(const CAddBuffer& b) {
     MEMORY_BASIC_INFORMATION info{};
     return VirtualQuery(b.Data(), &info, sizeof info) == sizeof info &&
            info.AllocationBase == b.Data() && info.State == MEM_COMMIT &&
-           info.Protect == PAGE_READWRITE;
+           info.Protect == PAGE_READWRITE && info.RegionSize >= SIZE_T(b.Capacity());
 }
 
 // A moveable local block, locked, with the guard behind the capacity.
@@ -85,7 +85,9 @@ TEST_F(AddBufferTest, GrowsInSteps) {
         {{1048573}, 2097152, true},
         {{1572864}, 2097152, true},           // need 1572868: 1 MB steps, lands on 2 MB
         {{70000, 1572864}, 2097152, true},    // local content moved to virtual memory
-        {{1572864, 2097152}, 4194304, true},  // virtual block replaced by a larger one
+        {{1572864, 2097152}, 4194304, true},  // virtual block grown
+        {{1572864, 2097152, 4194304, 4194304}, 12582912, true},  // grown step by step
+        {{2097152, 20971520}, 25165824, true},  // past the room it kept: moved
     };
     for (const Case& c : cases) {
         CAddBuffer b;
