@@ -14,7 +14,7 @@ HRESULT BoundedVPrintf(char* output, size_t size, const char* format, va_list ar
 HRESULT BoundedPrintf(char* output, size_t size, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    HRESULT hr = StringCchVPrintfA(output, size, format, args);
+    HRESULT hr = BoundedVPrintf(output, size, format, args);
     va_end(args);
     return hr;
 }
@@ -26,7 +26,7 @@ HRESULT BoundedVPrintfW(wchar_t* output, size_t size, const wchar_t* format, va_
 HRESULT BoundedPrintfW(wchar_t* output, size_t size, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    HRESULT hr = StringCchVPrintfW(output, size, format, args);
+    HRESULT hr = BoundedVPrintfW(output, size, format, args);
     va_end(args);
     return hr;
 }

@@ -1,7 +1,8 @@
 #include "host/ProcessState.h"
 
 #include <stdarg.h>
-#include <strsafe.h>
+
+#include "host/BoundedFormat.h"
 
 ProcessState& Process() {
     static ProcessState state;
@@ -22,7 +23,7 @@ void HostLog(int callSite, const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
-    StringCchVPrintfA(line, sizeof line, format, args);
+    BoundedVPrintf(line, sizeof line, format, args);
     va_end(args);
     writeLog(line, callSite);
 }

@@ -12,6 +12,7 @@
 #include "host/AddBuffer.h"
 #include "host/ExtSjis.h"
 #include "host/GuardedMemory.h"
+#include "support/BoxCheckedTest.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace {
@@ -51,13 +52,7 @@ Bytes Pattern(size_t length, int seed) {
 }
 
 // Every test states the boxes it expects; any other box is a failure too.
-class AddBufferTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_EQ(boxes.Texts(), expectedBoxes); }
-
-    MessageBoxWatcher boxes;
-    std::vector<std::wstring> expectedBoxes;
-};
+using AddBufferTest = BoxCheckedTest;
 
 TEST_F(AddBufferTest, EmptyBufferIsAnEmptyTextWithoutABlock) {
     CAddBuffer b;

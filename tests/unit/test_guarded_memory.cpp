@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/GuardedMemory.h"
+#include "support/BoxCheckedTest.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace {
@@ -31,13 +32,7 @@ void FillWithControlBytes(char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) p[i] = i % 5 == 0 ? char(i % 32) : char('A' + i % 26);
 }
 
-class GuardedMemoryTest : public ::testing::Test {
-protected:
-    void TearDown() override { EXPECT_EQ(boxes.Texts(), expectedBoxes); }
-
-    MessageBoxWatcher boxes;
-    std::vector<std::wstring> expectedBoxes;
-};
+using GuardedMemoryTest = BoxCheckedTest;
 
 TEST_F(GuardedMemoryTest, EveryBlockCarriesTheGuardBehindTheRequestedSize) {
     for (SIZE_T size : {SIZE_T(1), SIZE_T(7), SIZE_T(100), SIZE_T(4096)}) {
