@@ -93,8 +93,8 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
     if (services) memcpy(&p.services, services, sizeof p.services);
 
     auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
-    const int version_number = hostVersion ? hostVersion() : 0;
-    if (version_number >= kMinimumHostVersion) return &EditorFunctionTables().table;
+    const int hostVersionNumber = hostVersion ? hostVersion() : 0;
+    if (hostVersionNumber >= kMinimumHostVersion) return &EditorFunctionTables().table;
     ShowHostTooOldMessage();
     return nullptr;
 }

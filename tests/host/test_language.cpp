@@ -11,7 +11,7 @@ namespace {
 // A folder holding a copy of the editor library, with or without the English module beside it.
 std::wstring EditorFolder(bool withEnglishModule) {
     std::wstring folder = MakeTempFolder(L"pm-editor");
-    const std::wstring here = TestProgramFolder();
+    const std::wstring here = ProgramFolder();
     EXPECT_TRUE(CopyFileW((here + L"PmHtmlEdit.dll").c_str(),
                           (folder + L"PmHtmlEdit.dll").c_str(), FALSE));
     if (withEnglishModule) {
@@ -25,8 +25,8 @@ std::wstring EditorFolder(bool withEnglishModule) {
 ChildResult RunHost(bool withEnglishModule, std::vector<std::wstring> args) {
     const std::wstring folder = EditorFolder(withEnglishModule);
     args.insert(args.begin(), {L"--editor-dir", folder});
-    ChildResult result = RunChild(TestProgramFolder() + L"PmTestHost.exe", args);
-    RemoveTempFolder(folder);
+    ChildResult result = RunChild(ProgramFolder() + L"PmTestHost.exe", args);
+    RemoveFolderTree(folder);
     return result;
 }
 

@@ -81,34 +81,3 @@ ChildResult RunChild(const std::wstring& program, const std::vector<std::wstring
     result.exitCode = static_cast<int>(code);
     return result;
 }
-
-std::wstring MakeTempFolder(const wchar_t* prefix) {
-    static unsigned counter = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    wchar_t name[MAX_PATH];
-    swprintf(name, MAX_PATH, L"%ls%ls-%lu-%u\\", temp, prefix, GetCurrentProcessId(), ++counter);
-    CreateDirectoryW(name, nullptr);
-    return name;
-}
-
-std::wstring TestProgramFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
-void RemoveTempFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                DeleteFileW((folder + found.cFileName).c_str());
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
-}

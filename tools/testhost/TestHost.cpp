@@ -1,5 +1,7 @@
 #include "testhost/TestHost.h"
 
+#include "testhost/HostFiles.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -95,18 +97,13 @@ void Put(PmHostServices& s, PmHostServiceIndex index, Fn fn) {
 
 }  // namespace
 
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, n);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-
 TestHost::TestHost(const TestHostOptions& options) : options_(options) {
     InitializeCriticalSection(&lock_);
     g_current = this;
     FillServices();
-    MakeBaseFolder();
+    // The host's base folder, with the "TempMail" folder the editor writes into.
+    baseFolder_ = MakeTempFolder(L"PmTestHost");
+    CreateDirectoryW((baseFolder_ + L"TempMail").c_str(), nullptr);
     WNDCLASSW wc{};
     wc.lpfnWndProc = ParentProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -121,6 +118,7 @@ TestHost::TestHost(const TestHostOptions& options) : options_(options) {
 TestHost::~TestHost() {
     if (parent_) DestroyWindow(parent_);
     if (editor_) FreeLibrary(editor_);
+    RemoveFolderTree(baseFolder_);
     if (g_current == this) g_current = nullptr;
     DeleteCriticalSection(&lock_);
 }
@@ -163,16 +161,6 @@ void TestHost::FillServices() {
     Put(s, PmSvcRewriteAttachPath, SvcRewriteAttachPath);
     Put(s, PmSvcReportFatalError, SvcReportFatalError);
     Put(s, PmSvcLookupHostAccelerator, SvcLookupHostAccelerator);
-}
-
-void TestHost::MakeBaseFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    wchar_t name[64];
-    swprintf(name, 64, L"PmTestHost-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
-    baseFolder_ = std::wstring(temp) + name;
-    CreateDirectoryW(baseFolder_.c_str(), nullptr);
-    CreateDirectoryW((baseFolder_ + L"TempMail").c_str(), nullptr);
 }
 
 bool TestHost::LoadEditor(const std::wstring& folder) {

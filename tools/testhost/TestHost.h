@@ -60,7 +60,6 @@ public:
 
 private:
     void FillServices();
-    void MakeBaseFolder();
 
     TestHostOptions options_;
     PmHostServices services_{};
@@ -70,6 +69,3 @@ private:
     mutable CRITICAL_SECTION lock_;
     std::vector<HostLogLine> log_;
 };
-
-// The folder that holds the running program, with a final backslash.
-std::wstring ProgramFolder();
