@@ -11,7 +11,8 @@ export PMH_BROWSER=${PMH_BROWSER:-/usr/bin/chromium}
 PMH_SESSION_DIR=""
 
 pmh_locale_env() {
-  case "${PMH_LOCALE:-ja}" in
+  export PMH_LOCALE=${PMH_LOCALE:-ja}
+  case "$PMH_LOCALE" in
     ja) export LC_ALL=ja_JP.UTF-8 ;;
     c) export LC_ALL=C.UTF-8 ;;
     *) echo "unknown PMH_LOCALE '${PMH_LOCALE}' (ja or c)" >&2; return 1 ;;
