@@ -22,9 +22,9 @@ using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 GetDpiForWindowFn LookUpGetDpiForWindow() {
     static const GetDpiForWindowFn fn = [] {
         HMODULE user32 = GetModuleHandleW(L"user32.dll");
-        return user32 ? reinterpret_cast<GetDpiForWindowFn>(
-                            GetProcAddress(user32, "GetDpiForWindow"))
-                      : nullptr;
+        return user32
+                   ? reinterpret_cast<GetDpiForWindowFn>(GetProcAddress(user32, "GetDpiForWindow"))
+                   : nullptr;
     }();
     return fn;
 }

@@ -24,7 +24,8 @@ typedef struct PmHostServices {
     void* entries[PM_HOST_SERVICE_COUNT];
 } PmHostServices;
 
-// Entry k sits at byte 8 + k * sizeof(void*). The names follow the 64-bit offsets (0x038 = entry 6).
+// Entry k sits at byte 8 + k * sizeof(void*). The names follow the 64-bit offsets (0x038 = entry
+// 6).
 enum PmHostServiceIndex {
     PmSvcGetHostModule = 6,           // 0x038 () -> HMODULE
     PmSvcGetOwnerWindow = 7,          // 0x040 () -> HWND
@@ -64,7 +65,7 @@ typedef HMODULE(PMCALL* PmFnGetHostModule)(void);
 typedef HWND(PMCALL* PmFnGetOwnerWindow)(void);
 typedef void(PMCALL* PmFnGetBaseFolder)(char* buffer, int size);
 typedef int(PMCALL* PmFnShowOpenFileDialog)(HWND owner, char* buffer, int size, const char* title,
-                                             const char* filter);
+                                            const char* filter);
 typedef void(PMCALL* PmFnVoid)(void);
 typedef void(PMCALL* PmFnSetStatusText)(const char* text);
 typedef void(PMCALL* PmFnWriteLog)(const char* text, int callSite);
@@ -126,54 +127,54 @@ enum { PM_EDITOR_TABLE_VERSION = 2, PM_EDITOR_SLOT_COUNT = 48 };
 typedef struct PmEditorFunctionTable {
     uint32_t size;
     uint32_t version;
-    int(PMCALL* GetHtmlEditorVersion)(void);                                          // 1
-    int(PMCALL* GetHtmlEditorBuild)(void);                                            // 2
-    HWND(PMCALL* CreateEditorWindow)(HWND parent);                                    // 3
-    int(PMCALL* ShowEditorWindow)(HWND hwnd);                                         // 4
-    int(PMCALL* HideEditorWindow)(HWND hwnd);                                         // 5
+    int(PMCALL* GetHtmlEditorVersion)(void);        // 1
+    int(PMCALL* GetHtmlEditorBuild)(void);          // 2
+    HWND(PMCALL* CreateEditorWindow)(HWND parent);  // 3
+    int(PMCALL* ShowEditorWindow)(HWND hwnd);       // 4
+    int(PMCALL* HideEditorWindow)(HWND hwnd);       // 5
     int(PMCALL* LoadMailBody)(HWND hwnd, const char* header, const char* body, const char* folder,
-                              int caretMoves);                                        // 6
-    int(PMCALL* GetMailHtml)(HWND hwnd, char* buffer, int size, const char* folder);  // 7
-    HWND(PMCALL* GetEngineWindow)(HWND hwnd);                                         // 8
+                              int caretMoves);                                               // 6
+    int(PMCALL* GetMailHtml)(HWND hwnd, char* buffer, int size, const char* folder);         // 7
+    HWND(PMCALL* GetEngineWindow)(HWND hwnd);                                                // 8
     int(PMCALL* ConvertTextToHtmlPage)(const char* text, char* out, int size, int charset);  // 9
-    int(PMCALL* PreTranslateEditorMessage)(HWND hwnd, MSG* message);                  // 10
-    int(PMCALL* GetHostCommandName)(int ignored, int row, char* buffer, int size);    // 11
-    int(PMCALL* ExecHostCommand)(HWND hwnd, int index);                               // 12
-    int(PMCALL* BuildCommandMenu)(HWND hwnd, HMENU menu, int itemId);                 // 13
-    int(PMCALL* ExecEditorCommand)(HWND hwnd, int commandId);                         // 14
-    int(PMCALL* SetMailHeaders)(HWND hwnd, const char* header, const char* folder);   // 15
-    int(PMCALL* GetMailHeader)(HWND hwnd, char* buffer, int size);                    // 16
-    int(PMCALL* CloseEditorWindow)(HWND hwnd);                                        // 17
-    int(PMCALL* ShowSettingsDialog)(HWND parent);                                     // 18
-    void*(PMCALL* InvalidateCommandMenu)(HWND hwnd);                                  // 19
-    int(PMCALL* QueryStatusFlag)(void);                                               // 20
-    int(PMCALL* ShowVersionPage)(HWND parent);                                        // 21
-    int(PMCALL* PreSaveMail)(HWND hwnd);                                              // 22
+    int(PMCALL* PreTranslateEditorMessage)(HWND hwnd, MSG* message);                         // 10
+    int(PMCALL* GetHostCommandName)(int ignored, int row, char* buffer, int size);           // 11
+    int(PMCALL* ExecHostCommand)(HWND hwnd, int index);                                      // 12
+    int(PMCALL* BuildCommandMenu)(HWND hwnd, HMENU menu, int itemId);                        // 13
+    int(PMCALL* ExecEditorCommand)(HWND hwnd, int commandId);                                // 14
+    int(PMCALL* SetMailHeaders)(HWND hwnd, const char* header, const char* folder);          // 15
+    int(PMCALL* GetMailHeader)(HWND hwnd, char* buffer, int size);                           // 16
+    int(PMCALL* CloseEditorWindow)(HWND hwnd);                                               // 17
+    int(PMCALL* ShowSettingsDialog)(HWND parent);                                            // 18
+    void*(PMCALL* InvalidateCommandMenu)(HWND hwnd);                                         // 19
+    int(PMCALL* QueryStatusFlag)(void);                                                      // 20
+    int(PMCALL* ShowVersionPage)(HWND parent);                                               // 21
+    int(PMCALL* PreSaveMail)(HWND hwnd);                                                     // 22
     int(PMCALL* ConvertTextToHtmlPart)(const char* text, char* out, int size, int charset);  // 23
     int(PMCALL* ReplaceMail)(HWND hwnd, const char* header, const char* body,
-                             const char* folder);                                     // 24
-    int(PMCALL* InsertText)(HWND hwnd, const char* text);                             // 25
-    HWND(PMCALL* CreateEditorWindowBare)(HWND parent);                                // 26
-    int(PMCALL* GetInlineViewable)(void);                                             // 27
-    int(PMCALL* GetSentViewable)(void);                                               // 28
-    int(PMCALL* GetBareMode)(HWND hwnd);                                              // 29
-    int(PMCALL* HasSelection)(HWND hwnd);                                             // 30
-    void*(PMCALL* GetEditorObject)(HWND hwnd);                                        // 31
-    void(PMCALL* NoOperation)(void);                                                  // 32
-    int(PMCALL* QuerySupported)(void);                                                // 33
-    int(PMCALL* GetReuseWindow)(void);                                                // 34
-    int(PMCALL* SetBareMode)(HWND hwnd, int on);                                      // 35
-    int(PMCALL* InsertImage)(HWND hwnd, const char* path);                            // 36
-    int(PMCALL* FindText)(HWND hwnd, const char* text);                               // 37
-    int(PMCALL* IsEngineBusy)(HWND hwnd);                                             // 38
-    int(PMCALL* NotifyDpiChangedAfter)(HWND hwnd, int newDpi);                        // 39
-    int(PMCALL* HideEditorWindowToText)(HWND hwnd, int* column, int* line, int mode); // 40
+                             const char* folder);                                       // 24
+    int(PMCALL* InsertText)(HWND hwnd, const char* text);                               // 25
+    HWND(PMCALL* CreateEditorWindowBare)(HWND parent);                                  // 26
+    int(PMCALL* GetInlineViewable)(void);                                               // 27
+    int(PMCALL* GetSentViewable)(void);                                                 // 28
+    int(PMCALL* GetBareMode)(HWND hwnd);                                                // 29
+    int(PMCALL* HasSelection)(HWND hwnd);                                               // 30
+    void*(PMCALL* GetEditorObject)(HWND hwnd);                                          // 31
+    void(PMCALL* NoOperation)(void);                                                    // 32
+    int(PMCALL* QuerySupported)(void);                                                  // 33
+    int(PMCALL* GetReuseWindow)(void);                                                  // 34
+    int(PMCALL* SetBareMode)(HWND hwnd, int on);                                        // 35
+    int(PMCALL* InsertImage)(HWND hwnd, const char* path);                              // 36
+    int(PMCALL* FindText)(HWND hwnd, const char* text);                                 // 37
+    int(PMCALL* IsEngineBusy)(HWND hwnd);                                               // 38
+    int(PMCALL* NotifyDpiChangedAfter)(HWND hwnd, int newDpi);                          // 39
+    int(PMCALL* HideEditorWindowToText)(HWND hwnd, int* column, int* line, int mode);   // 40
     int(PMCALL* CloseEditorWindowToText)(HWND hwnd, int* column, int* line, int mode);  // 41
-    int(PMCALL* GetPendingCaretMoves)(HWND hwnd);                                     // 42
-    void(PMCALL* RestoreEditorFocus)(HWND hwnd);                                      // 43
+    int(PMCALL* GetPendingCaretMoves)(HWND hwnd);                                       // 42
+    void(PMCALL* RestoreEditorFocus)(HWND hwnd);                                        // 43
     int(PMCALL* ConvertTextToHtmlPartLinks1)(const char* text, char* out, int size,
-                                             int charset);                            // 44
-    void* reserved[4];                                                                // 45-48
+                                             int charset);  // 44
+    void* reserved[4];                                      // 45-48
 } PmEditorFunctionTable;
 
 // Exports of PmHtmlEdit.

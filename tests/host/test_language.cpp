@@ -12,8 +12,8 @@ namespace {
 std::wstring EditorFolder(bool withEnglishModule) {
     std::wstring folder = MakeTempFolder(L"pm-editor");
     const std::wstring here = ProgramFolder();
-    EXPECT_TRUE(CopyFileW((here + L"PmHtmlEdit.dll").c_str(),
-                          (folder + L"PmHtmlEdit.dll").c_str(), FALSE));
+    EXPECT_TRUE(
+        CopyFileW((here + L"PmHtmlEdit.dll").c_str(), (folder + L"PmHtmlEdit.dll").c_str(), FALSE));
     if (withEnglishModule) {
         EXPECT_TRUE(CopyFileW((here + L"fixtures\\engsub\\PmHtmlEditEngSub.dll").c_str(),
                               (folder + L"PmHtmlEditEngSub.dll").c_str(), FALSE));
@@ -83,8 +83,8 @@ TEST(HostVersion, TooOldHostGetsNoTableAndAMessageInItsLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildResult r = RunHost(c.englishModule,
-                                {L"--host-version", c.version, L"--english", c.english});
+        ChildResult r =
+            RunHost(c.englishModule, {L"--host-version", c.version, L"--english", c.english});
         auto v = r.Values();
         if (c.message) {
             EXPECT_EQ(r.exitCode, 3) << r.output;

@@ -82,7 +82,7 @@ TEST_F(AddBufferTest, GrowsInSteps) {
         {{70000, 1572864}, 2097152, true},    // local content moved to virtual memory
         {{1572864, 2097152}, 4194304, true},  // virtual block grown
         {{1572864, 2097152, 4194304, 4194304}, 12582912, true},  // grown step by step
-        {{2097152, 20971520}, 25165824, true},  // past the room it kept: moved
+        {{2097152, 20971520}, 25165824, true},                   // past the room it kept: moved
     };
     for (const Case& c : cases) {
         CAddBuffer b;

@@ -15,8 +15,8 @@ TEST(SizeQuery, CopiesOnlyWhenTextAndZeroFit) {
         int bufferSize;
         bool copied;
     } cases[] = {
-        {0, false}, {1, false}, {length - 1, false}, {length, false}, {length + 1, true},
-        {length + 50, true},
+        {0, false},      {1, false},         {length - 1, false},
+        {length, false}, {length + 1, true}, {length + 50, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bufferSize);

@@ -10,15 +10,17 @@
 
 namespace {
 
-DWORD MakeGetVersion(unsigned major, unsigned minor) { return (minor << 8) | major | (7601u << 16); }
+DWORD MakeGetVersion(unsigned major, unsigned minor) {
+    return (minor << 8) | major | (7601u << 16);
+}
 
 TEST(WindowsVersion, FlagsFollowMajorAndMinor) {
     struct Case {
         unsigned major, minor;
         int vista, windows7, windows10;
     } cases[] = {
-        {5, 1, 0, 0, 0},  {6, 0, 1, 0, 0},  {6, 1, 1, 1, 0},
-        {6, 3, 1, 1, 0},  {10, 0, 1, 1, 1}, {9, 255, 1, 1, 0},
+        {5, 1, 0, 0, 0}, {6, 0, 1, 0, 0},  {6, 1, 1, 1, 0},
+        {6, 3, 1, 1, 0}, {10, 0, 1, 1, 1}, {9, 255, 1, 1, 0},
     };
     for (const Case& c : cases) {
         WindowsVersionFlags f = WindowsVersionFromGetVersion(MakeGetVersion(c.major, c.minor));
@@ -82,9 +84,9 @@ protected:
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExW(key, L"Pellimor.exe", 0, type,
-                                 static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegSetValueExW(key, L"Pellimor.exe", 0, type, static_cast<const BYTE*>(data), size),
+            ERROR_SUCCESS);
         RegCloseKey(key);
     }
 };
