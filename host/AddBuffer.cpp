@@ -114,13 +114,9 @@ unsigned char* PutUtf8(unsigned char* out, uint32_t cp) {
 
 CAddBuffer::CAddBuffer() noexcept : block_(nullptr), data_(g_empty), length_(0), capacity_(0) {}
 
-CAddBuffer::~CAddBuffer() {
-    ReleaseBlock();
-}
+CAddBuffer::~CAddBuffer() { ReleaseBlock(); }
 
-CAddBuffer::CAddBuffer(CAddBuffer&& other) noexcept : CAddBuffer() {
-    Swap(other);
-}
+CAddBuffer::CAddBuffer(CAddBuffer&& other) noexcept : CAddBuffer() { Swap(other); }
 
 CAddBuffer& CAddBuffer::operator=(CAddBuffer&& other) noexcept {
     if (this != &other) {

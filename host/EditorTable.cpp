@@ -13,25 +13,16 @@ extern "C" int PMCALL GetHtmlEditorVersion();
 namespace {
 
 int PMCALL GetHtmlEditorBuild() {
-    FileVersion v =
-        ReadModuleFileVersion(Process().moduleInstance ? Process().moduleInstance : ThisModule());
+    FileVersion v = ReadModuleFileVersion(LibraryInstance());
     return v.valid ? v.fourth : 0;
 }
 
 // Window, document and settings slots: until an editor window can exist, no handle can name a
 // live record, so each answers its failure value.
-int PMCALL ShowEditorWindow(HWND) {
-    return 0;
-}
-int PMCALL HideEditorWindow(HWND) {
-    return 0;
-}
-int PMCALL LoadMailBody(HWND hwnd, const char*, const char*, const char*, int) {
-    return 0;
-}
-int PMCALL GetMailHtml(HWND, char*, int, const char*) {
-    return 0;
-}
+int PMCALL ShowEditorWindow(HWND) { return 0; }
+int PMCALL HideEditorWindow(HWND) { return 0; }
+int PMCALL LoadMailBody(HWND hwnd, const char*, const char*, const char*, int) { return 0; }
+int PMCALL GetMailHtml(HWND, char*, int, const char*) { return 0; }
 
 struct ClassSearch {
     const wchar_t* className;
@@ -61,12 +52,8 @@ HWND PMCALL GetEngineWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD) == nullptr ? hwnd : nullptr;
 }
 
-int PMCALL ConvertTextToHtmlPage(const char*, char*, int, int) {
-    return 0;
-}
-int PMCALL PreTranslateEditorMessage(HWND, MSG*) {
-    return 0;
-}
+int PMCALL ConvertTextToHtmlPage(const char*, char*, int, int) { return 0; }
+int PMCALL PreTranslateEditorMessage(HWND, MSG*) { return 0; }
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {
     // The host menu has 19 rows; anything past them leaves the caller's buffer alone.
@@ -74,12 +61,8 @@ int PMCALL GetHostCommandName(int, int row, char*, int) {
     return 0;
 }
 
-int PMCALL ExecHostCommand(HWND, int) {
-    return 0;
-}
-int PMCALL BuildCommandMenu(HWND, HMENU, int) {
-    return 0;
-}
+int PMCALL ExecHostCommand(HWND, int) { return 0; }
+int PMCALL BuildCommandMenu(HWND, HMENU, int) { return 0; }
 
 int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
     if (!EditorFromWindow(hwnd)) return 0;
@@ -87,24 +70,12 @@ int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
     return 0;
 }
 
-int PMCALL SetMailHeaders(HWND hwnd, const char*, const char*) {
-    return 0;
-}
-int PMCALL GetMailHeader(HWND, char*, int) {
-    return 0;
-}
-int PMCALL CloseEditorWindow(HWND) {
-    return 0;
-}
-HWND PMCALL CreateEditorWindow(HWND) {
-    return nullptr;
-}
-HWND PMCALL CreateEditorWindowBare(HWND) {
-    return nullptr;
-}
-int PMCALL ShowSettingsDialog(HWND) {
-    return 0;
-}
+int PMCALL SetMailHeaders(HWND hwnd, const char*, const char*) { return 0; }
+int PMCALL GetMailHeader(HWND, char*, int) { return 0; }
+int PMCALL CloseEditorWindow(HWND) { return 0; }
+HWND PMCALL CreateEditorWindow(HWND) { return nullptr; }
+HWND PMCALL CreateEditorWindowBare(HWND) { return nullptr; }
+int PMCALL ShowSettingsDialog(HWND) { return 0; }
 
 void* PMCALL InvalidateCommandMenu(HWND hwnd) {
     if (EditorWindow* editor = EditorFromWindow(hwnd)) {
@@ -115,110 +86,60 @@ void* PMCALL InvalidateCommandMenu(HWND hwnd) {
     return hwnd ? reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
 }
 
-int PMCALL QueryStatusFlag() {
-    return 1;
-}
-int PMCALL ShowVersionPage(HWND) {
-    return 1;
-}
+int PMCALL QueryStatusFlag() { return 1; }
+int PMCALL ShowVersionPage(HWND) { return 1; }
 
 int PMCALL PreSaveMail(HWND hwnd) {
     HostLog(0, "HtmlEditor: PreSaveMail");
     return 1;
 }
 
-int PMCALL ConvertTextToHtmlPart(const char*, char*, int, int) {
-    return 0;
-}
-int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) {
-    return 0;
-}
-int PMCALL InsertText(HWND, const char*) {
-    return 0;
-}
-int PMCALL GetInlineViewable() {
-    return 0;
-}
-int PMCALL GetSentViewable() {
-    return 0;
-}
+int PMCALL ConvertTextToHtmlPart(const char*, char*, int, int) { return 0; }
+int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) { return 0; }
+int PMCALL InsertText(HWND, const char*) { return 0; }
+int PMCALL GetInlineViewable() { return 0; }
+int PMCALL GetSentViewable() { return 0; }
 
 int PMCALL GetBareMode(HWND hwnd) {
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor ? (editor->bodyOnly ? 1 : 0) : 0;
 }
 
-int PMCALL HasSelection(HWND) {
-    return 0;
-}
+int PMCALL HasSelection(HWND) { return 0; }
 
 void* PMCALL GetEditorObject(HWND hwnd) {
     return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 void PMCALL NoOperation() {}
-int PMCALL QuerySupported() {
-    return 1;
-}
-int PMCALL GetReuseWindow() {
-    return 0;
-}
-int PMCALL SetBareMode(HWND, int) {
-    return 0;
-}
-int PMCALL InsertImage(HWND, const char*) {
-    return 0;
-}
-int PMCALL FindText(HWND, const char*) {
-    return 0;
-}
-int PMCALL IsEngineBusy(HWND) {
-    return 0;
-}
+int PMCALL QuerySupported() { return 1; }
+int PMCALL GetReuseWindow() { return 0; }
+int PMCALL SetBareMode(HWND, int) { return 0; }
+int PMCALL InsertImage(HWND, const char*) { return 0; }
+int PMCALL FindText(HWND, const char*) { return 0; }
+int PMCALL IsEngineBusy(HWND) { return 0; }
 
-int PMCALL NotifyDpiChangedAfter(HWND, int) {
-    return 0;
-}
+int PMCALL NotifyDpiChangedAfter(HWND, int) { return 0; }
 
-int PMCALL HideEditorWindowToText(HWND hwnd, int*, int*, int) {
-    return 0;
-}
+int PMCALL HideEditorWindowToText(HWND hwnd, int*, int*, int) { return 0; }
 int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int) {
     if (!EditorFromWindow(hwnd)) return 0;
     if (column) *column = -1;
     if (line) *line = -1;
     return 0;
 }
-int PMCALL GetPendingCaretMoves(HWND) {
-    return 0;
-}
+int PMCALL GetPendingCaretMoves(HWND) { return 0; }
 void PMCALL RestoreEditorFocus(HWND) {}
-int PMCALL ConvertTextToHtmlPartLinks1(const char*, char*, int, int) {
-    return 0;
-}
+int PMCALL ConvertTextToHtmlPartLinks1(const char*, char*, int, int) { return 0; }
 
 // Engine callbacks: the engine library calls these with the editor window record as context.
-INT_PTR PMCALL EngineUnused(void*) {
-    return 0;
-}
-INT_PTR PMCALL EngineGotFocus(void*) {
-    return 0;
-}
-INT_PTR PMCALL EngineNavigationCompleted(void*) {
-    return 0;
-}
-INT_PTR PMCALL EngineAcceleratorKey(void*, int, int) {
-    return 0;
-}
-INT_PTR PMCALL EngineMoveFocusRequested(void*, int) {
-    return 0;
-}
-INT_PTR PMCALL EngineClick(void*, const wchar_t*) {
-    return 0;
-}
-INT_PTR PMCALL EngineFileDropped(void*, const wchar_t*) {
-    return 0;
-}
+INT_PTR PMCALL EngineUnused(void*) { return 0; }
+INT_PTR PMCALL EngineGotFocus(void*) { return 0; }
+INT_PTR PMCALL EngineNavigationCompleted(void*) { return 0; }
+INT_PTR PMCALL EngineAcceleratorKey(void*, int, int) { return 0; }
+INT_PTR PMCALL EngineMoveFocusRequested(void*, int) { return 0; }
+INT_PTR PMCALL EngineClick(void*, const wchar_t*) { return 0; }
+INT_PTR PMCALL EngineFileDropped(void*, const wchar_t*) { return 0; }
 
 const EditorTables kTables = {
     {
@@ -276,6 +197,4 @@ const EditorTables kTables = {
 
 }  // namespace
 
-const EditorTables& EditorFunctionTables() {
-    return kTables;
-}
+const EditorTables& EditorFunctionTables() { return kTables; }

@@ -29,9 +29,7 @@ std::atomic<uint32_t> g_singleUnits[128];
 enum : uint32_t { kBytes = 0, kEscape = 1, kFailed = 2, kUncached = 3 };
 std::atomic<uint32_t> g_unitBytes[65536];
 
-inline int LeadIndex(unsigned char lead) {
-    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-}
+inline int LeadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
 
 // One character of code page 932 as one unit; anything else (no result, or more than one unit)
 // is "?".

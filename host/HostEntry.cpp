@@ -17,12 +17,6 @@ constexpr wchar_t kEnglishTitle[] = L"HTML mail Editor Addin";
 constexpr wchar_t kEnglishModuleName[] = L"PmHtmlEditEngSub.dll";
 constexpr int kMinimumHostVersion = 550;  // host 5.50
 
-HINSTANCE LibraryInstance() {
-    ProcessState& p = Process();
-    if (!p.moduleInstance) p.moduleInstance = ThisModule();
-    return p.moduleInstance;
-}
-
 // The English resource module sits beside the library; it is loaded as data, none of its code
 // runs.
 HMODULE LoadEnglishResourceModule() {
@@ -71,7 +65,7 @@ INT_PTR PMCALL NotifyPellimorInfo(const PmHostLanguageInfo* info) {
 
 const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* services) {
     ProcessState& p = Process();
-    p.moduleInstance = LibraryInstance();
+    LibraryInstance();  // records the module instance when the loader has not
 
     {
         ScopedScreenDC screen;

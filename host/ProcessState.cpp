@@ -17,6 +17,12 @@ HMODULE ThisModule() {
     return module;
 }
 
+HINSTANCE LibraryInstance() {
+    ProcessState& p = Process();
+    if (!p.moduleInstance) p.moduleInstance = ThisModule();
+    return p.moduleInstance;
+}
+
 void HostLog(int callSite, const char* format, ...) {
     auto writeLog = HostService<PmFnWriteLog>(PmSvcWriteLog);
     if (!writeLog) return;

@@ -24,6 +24,9 @@ ProcessState& Process();
 // The module that holds this code: the editor library, or a test program that links the code.
 HMODULE ThisModule();
 
+// The library's module instance, recorded on first use when the loader has not recorded it.
+HINSTANCE LibraryInstance();
+
 // A host service from the editor's copy of the block, typed; null when the host left it out.
 template <typename Fn>
 Fn HostService(PmHostServiceIndex index) {

@@ -55,10 +55,6 @@ TEST(LanguageNotice, EnglishNeedsTheResourceModuleBesideTheLibrary) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr char kTooOldJapanese[] =
     "Orvaneメールのバージョンが古いのでHTMメールエディタは使えません。（OrvaneメールのV5.50以上で"
     "ないとダメです）";

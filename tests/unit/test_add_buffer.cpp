@@ -23,9 +23,7 @@ static_assert(std::is_nothrow_move_constructible_v<CAddBuffer>);
 
 using Bytes = std::string;
 
-Bytes Content(const CAddBuffer& b) {
-    return Bytes(b.Data(), b.Length());
-}
+Bytes Content(const CAddBuffer& b) { return Bytes(b.Data(), b.Length()); }
 
 // A virtual-memory allocation starting at the data, committed and writable over the capacity.
 bool HeldInVirtualMemory(const CAddBuffer& b) {

@@ -7,9 +7,7 @@
 namespace {
 
 // Offsets into the text, or -1 for null.
-int At(const char* hit, const std::string& text) {
-    return hit ? int(hit - text.c_str()) : -1;
-}
+int At(const char* hit, const std::string& text) { return hit ? int(hit - text.c_str()) : -1; }
 
 TEST(NextLine, EndsAtCrLfOrLfAndStepsOverEscapes) {
     struct Case {

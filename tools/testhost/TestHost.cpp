@@ -30,34 +30,24 @@ std::string Narrow(const std::wstring& wide) {
 }
 
 // --- services -----------------------------------------------------------------------------
-HMODULE PMCALL SvcGetHostModule() {
-    return GetModuleHandleW(nullptr);
-}
-HWND PMCALL SvcGetOwnerWindow() {
-    return TestHost::Current().ParentWindow();
-}
+HMODULE PMCALL SvcGetHostModule() { return GetModuleHandleW(nullptr); }
+HWND PMCALL SvcGetOwnerWindow() { return TestHost::Current().ParentWindow(); }
 void PMCALL SvcGetBaseFolder(char* buffer, int size) {
     CopyOut(buffer, size, Narrow(TestHost::Current().BaseFolder()));
 }
-int PMCALL SvcShowOpenFileDialog(HWND, char*, int, const char*, const char*) {
-    return 0;
-}
+int PMCALL SvcShowOpenFileDialog(HWND, char*, int, const char*, const char*) { return 0; }
 void PMCALL SvcBeginModal() {
     TestHost::Current().modalDepth++;
     TestHost::Current().modalCalls++;
 }
-void PMCALL SvcEndModal() {
-    TestHost::Current().modalDepth--;
-}
+void PMCALL SvcEndModal() { TestHost::Current().modalDepth--; }
 void PMCALL SvcSetStatusText(const char* text) {
     TestHost::Current().statusTexts.emplace_back(text ? text : "");
 }
 void PMCALL SvcWriteLog(const char* text, int callSite) {
     TestHost::Current().RecordLog(text, callSite);
 }
-int PMCALL SvcGetHostVersion() {
-    return TestHost::Current().Options().hostVersion;
-}
+int PMCALL SvcGetHostVersion() { return TestHost::Current().Options().hostVersion; }
 void PMCALL SvcAttachWindow(HWND) {}
 int PMCALL SvcIsUrlChar(int byte) {
     return byte > 0x20 && byte < 0x7F && !strchr("<>\"'()[]{}|\\^`", byte);
@@ -66,29 +56,21 @@ int PMCALL SvcIsMailAddressChar(int byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
            (byte >= 'a' && byte <= 'z') || (byte != 0 && strchr("!#$%&'*+-/=?^_`{|}~.", byte));
 }
-int PMCALL SvcFilterEditorKey(void*, MSG*) {
-    return 0;
-}
+int PMCALL SvcFilterEditorKey(void*, MSG*) { return 0; }
 void PMCALL SvcGetHeaderOrder(char* buffer, int size) {
     CopyOut(buffer, size, "From\r\nSubject\r\nTo\r\nCc\r\nBcc\r\n");
 }
-int PMCALL SvcGetOverwriteMode() {
-    return 0;
-}
+int PMCALL SvcGetOverwriteMode() { return 0; }
 int PMCALL SvcAddAttach(const char* path) {
     TestHost::Current().attached.emplace_back(path ? path : "");
     return 1;
 }
-void PMCALL SvcSetModified(int what) {
-    TestHost::Current().modified.push_back(what);
-}
+void PMCALL SvcSetModified(int what) { TestHost::Current().modified.push_back(what); }
 void* PMCALL SvcCreateAddressHelper(HWND edit) {
     TestHost::Current().liveAddressHelpers++;
     return edit;
 }
-void PMCALL SvcReleaseAddressHelper(void*) {
-    TestHost::Current().liveAddressHelpers--;
-}
+void PMCALL SvcReleaseAddressHelper(void*) { TestHost::Current().liveAddressHelpers--; }
 void PMCALL SvcShowHeaderPicker(const char*, int, int) {}
 void PMCALL SvcOpenUrl(const char* address) {
     TestHost::Current().openedUrls.emplace_back(address ? address : "");
@@ -99,20 +81,14 @@ int PMCALL SvcQueryHostOption(int which) {
 }
 void PMCALL SvcVoid() {}
 void PMCALL SvcRemoveAttachments(const char**, int) {}
-HFONT PMCALL SvcGetHeaderFont() {
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-HFONT PMCALL SvcGetPaneFont(HWND) {
-    return nullptr;
-}
+HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
 void PMCALL SvcNotifyAddressFocus(int) {}
 void PMCALL SvcRewriteAttachPath(char*, int) {}
 void PMCALL SvcReportFatalError(const char* text) {
     TestHost::Current().RecordLog(text ? text : "", -1);
 }
-int PMCALL SvcLookupHostAccelerator(HWND, int, int) {
-    return 0;
-}
+int PMCALL SvcLookupHostAccelerator(HWND, int, int) { return 0; }
 
 template <typename Fn>
 void Put(PmHostServices& s, PmHostServiceIndex index, Fn fn) {
@@ -147,9 +123,7 @@ TestHost::~TestHost() {
     DeleteCriticalSection(&lock_);
 }
 
-TestHost& TestHost::Current() {
-    return *g_current;
-}
+TestHost& TestHost::Current() { return *g_current; }
 
 void TestHost::FillServices() {
     memset(&services_, 0, sizeof services_);
