@@ -17,6 +17,7 @@ struct ProcessState {
     int ie11Emulation = 0;
     const wchar_t* applicationTitle = L"HTMLメール編集アドイン";
     PmHostServices services{};  // the host's block, copied at entry
+    HMODULE edgeSubModule = nullptr;  // the browser engine library, once it is loaded
 };
 
 ProcessState& Process();
