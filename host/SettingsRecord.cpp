@@ -1,0 +1,7 @@
+// The one settings record of the process.
+#include "host/Settings.h"
+
+EditorSettings& Settings() {
+    static EditorSettings record{};
+    return record;
+}
