@@ -205,7 +205,7 @@ void WriteStyleSheet(const char* text) {
 }  // namespace
 
 void LoadSettings() {
-    char strings[4][kStringSize];
+    char strings[4][kStringSize] = {};
     for (int i = 0; i < 4; ++i) {
         Bridge().LoadString(Process().resourceModule, i + 1, strings[i], kStringSize);
     }
