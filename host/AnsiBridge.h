@@ -18,12 +18,13 @@
 #include <stddef.h>
 
 struct AnsiBridgeTable {
-    BOOL(WINAPI* SetWindowText)(HWND window, LPCSTR text);                                  // 1
-    int(WINAPI* GetWindowText)(HWND window, LPSTR buffer, int size);                        // 2
-    BOOL(WINAPI* SetDlgItemText)(HWND dialog, int id, LPCSTR text);                         // 3
-    UINT(WINAPI* GetDlgItemText)(HWND dialog, int id, LPSTR buffer, int size);              // 4
-    LONG(WINAPI* SetWindowLong)(HWND window, int index, LONG value);                        // 5
-    LONG_PTR(WINAPI* SetWindowLongPtr)(HWND window, int index, LONG_PTR value);             // 6
+    BOOL(WINAPI* SetWindowText)(HWND window, LPCSTR text);                      // 1
+    int(WINAPI* GetWindowText)(HWND window, LPSTR buffer, int size);            // 2
+    BOOL(WINAPI* SetDlgItemText)(HWND dialog, int id, LPCSTR text);             // 3
+    UINT(WINAPI* GetDlgItemText)(HWND dialog, int id, LPSTR buffer, int size);  // 4
+    LONG(WINAPI* SetWindowLong)(HWND window, int index, LONG value);            // 5
+    // Not SetWindowLongPtr: on 32-bit Windows that macro names SetWindowLongA, entry 5.
+    LONG_PTR(WINAPI* SetWindowLongPointer)(HWND window, int index, LONG_PTR value);         // 6
     ATOM(WINAPI* RegisterClass)(const WNDCLASSA* windowClass);                              // 7
     LRESULT(WINAPI* DefWindowProc)(HWND window, UINT message, WPARAM, LPARAM);              // 8
     BOOL(WINAPI* AppendMenu)(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text);             // 9
