@@ -166,6 +166,44 @@ TEST(AnsiBridgeSwitch, ReplacesEveryEntryByItsWideForm) {
     Bridge() = before;
 }
 
+INT_PTR CALLBACK EndAtOnce(HWND dialog, UINT message, WPARAM, LPARAM param) {
+    if (message != WM_INITDIALOG) return FALSE;
+    EndDialog(dialog, param == 0 ? 77 : param);
+    return TRUE;
+}
+
+TEST(AnsiBridgeWide, ClassesWindowsAndModalDialogs) {
+    const AnsiBridgeTable& wide = AnsiBridgeWideTargets();
+    const HINSTANCE self = GetModuleHandleW(nullptr);
+    // A class registered by a Japanese name makes Unicode windows under that name.
+    const std::string className = Text(L"窓クラス");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = self;
+    wc.lpszClassName = className.c_str();
+    ASSERT_NE(wide.RegisterClass(&wc), 0);
+    EXPECT_EQ(wc.lpszClassName, className.c_str());
+    HWND window = wide.CreateWindowEx(0, className.c_str(), Text(kEuroTitle).c_str(), WS_POPUP, 0,
+                                      0, 10, 10, nullptr, nullptr, self, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowUnicode(window));
+    EXPECT_EQ(WindowTextW(window), kEuroTitle);
+    EXPECT_EQ(wide.DefWindowProc(window, WM_GETTEXTLENGTH, 0, 0),
+              static_cast<LRESULT>(wcslen(kEuroTitle)));
+    wide.SetWindowLong(window, GWL_STYLE, WS_POPUP | WS_BORDER);
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_BORDER);
+    wide.SetWindowLongPointer(window, GWLP_USERDATA, 0x1234);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), 0x1234);
+    DestroyWindow(window);
+    UnregisterClassW(L"窓クラス", self);
+
+    // Modal dialogs by identifier and by name; the by-name entry passes no parameter.
+    EXPECT_EQ(wide.DialogBoxParam(self, MAKEINTRESOURCEA(101), nullptr, EndAtOnce, 5), 5);
+    EXPECT_EQ(wide.DialogBoxParam(self, "PMBRIDGE", nullptr, EndAtOnce, 6), 6);
+    EXPECT_EQ(wide.DialogBoxByName(self, "PMBRIDGE", nullptr, EndAtOnce), 77);
+    EXPECT_EQ(wide.DialogBoxByName(self, MAKEINTRESOURCEA(101), nullptr, EndAtOnce), 77);
+}
+
 // A window that records the list-view messages sent to it and what their items carried.
 struct SeenInsert {
     UINT message = 0;

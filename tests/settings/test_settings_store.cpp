@@ -248,6 +248,27 @@ TEST_F(SettingsStore, StyleSheetOutsideCodePage932RoundTrips) {
     }
 }
 
+TEST_F(SettingsStore, SavedTextsAreStoredLegiblyWithoutTheLibrary) {
+    // Through the system's functions the registry holds the real characters on any system: as
+    // code page 932 text where that is the ANSI code page, through the wide calls elsewhere.
+    LoadSettings();
+    EditorSettings saved = Settings();
+    strcpy(saved.colourNames[4], Text(L"紺色").c_str());
+    SaveSettings(saved);
+    HKEY key = OpenEditorKeyForTest();
+    wchar_t stored[32] = {};
+    DWORD type = 0, size = sizeof stored;
+    EXPECT_EQ(RegQueryValueExW(key, L"ColorName04", nullptr, &type, reinterpret_cast<BYTE*>(stored),
+                               &size),
+              0);
+    RegCloseKey(key);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_STREQ(stored, L"紺色");
+    memset(&Settings(), 0, sizeof(EditorSettings));
+    LoadSettings();
+    EXPECT_EQ(std::string(Settings().colourNames[4]), Text(L"紺色"));
+}
+
 TEST_F(SettingsStore, OverLongStyleSheetIsReportedAndWrittenAsItIs) {
     const std::string sheet(9000, 'a');
     expectedBoxes = {L"エラー, idString=0"};
