@@ -200,8 +200,11 @@ TEST_F(SettingsStore, DamagedValuesLoadWithinTheirBuffers) {
     PutString(L"StyleSheet", std::wstring(5000, L'x'));
     PutString(L"ColorName01", std::wstring(31, L'漢'));
     PutString(L"BkClrName02", std::wstring(300, L'y'));
+    // 4096 bytes of names with no zero at all, as the ANSI read gives them back.
     std::vector<BYTE> fonts(kFontListSize, 'A');
-    PutValue(L"FontList", REG_MULTI_SZ, fonts.data(), static_cast<DWORD>(fonts.size()));
+    HKEY key = OpenEditorKeyForTest();
+    RegSetValueExA(key, "FontList", 0, REG_MULTI_SZ, fonts.data(), kFontListSize);
+    RegCloseKey(key);
     PutValue(L"KeyAssign", REG_BINARY, "\x01\x02\x03", 3);
     PutValue(L"ColorName02", REG_BINARY, "\x41\x00\x42", 3);
     LoadSettings();
