@@ -5,6 +5,7 @@
 #include "host/EditorTable.h"
 
 #include "host/ProcessState.h"
+#include "host/Settings.h"
 #include "host/SystemInfo.h"
 #include "window/EditorWindow.h"
 
@@ -97,8 +98,8 @@ int PMCALL PreSaveMail(HWND hwnd) {
 int PMCALL ConvertTextToHtmlPart(const char*, char*, int, int) { return 0; }
 int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) { return 0; }
 int PMCALL InsertText(HWND, const char*) { return 0; }
-int PMCALL GetInlineViewable() { return 0; }
-int PMCALL GetSentViewable() { return 0; }
+int PMCALL GetInlineViewable() { return static_cast<int>(Settings().inlineViewable); }
+int PMCALL GetSentViewable() { return static_cast<int>(Settings().sentViewable); }
 
 int PMCALL GetBareMode(HWND hwnd) {
     EditorWindow* editor = EditorFromWindow(hwnd);
@@ -113,7 +114,7 @@ void* PMCALL GetEditorObject(HWND hwnd) {
 
 void PMCALL NoOperation() {}
 int PMCALL QuerySupported() { return 1; }
-int PMCALL GetReuseWindow() { return 0; }
+int PMCALL GetReuseWindow() { return static_cast<int>(Settings().reuseWindow); }
 int PMCALL SetBareMode(HWND, int) { return 0; }
 int PMCALL InsertImage(HWND, const char*) { return 0; }
 int PMCALL FindText(HWND, const char*) { return 0; }

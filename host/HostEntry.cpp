@@ -5,8 +5,11 @@
 #include <string.h>
 
 #include "PmHtmlEditApi.h"
+#include "host/AnsiBridge.h"
 #include "host/EditorTable.h"
 #include "host/ProcessState.h"
+#include "host/RegistryBinding.h"
+#include "host/Settings.h"
 #include "host/SystemInfo.h"
 #include "platform/ScopedWin.h"
 
@@ -72,6 +75,8 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
         p.screenDpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
     }
 
+    BindRegistryLibrary();
+
     p.resourceModule = p.englishTexts && p.resourceModule ? p.resourceModule : p.moduleInstance;
 
     const WindowsVersionFlags version = WindowsVersionFromGetVersion(GetVersion());
@@ -81,8 +86,11 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
 
     // Decided before any window or dialog exists, since every text call depends on it.
     p.nonJapaneseSystem = IsNonJapaneseSystem(GetACP(), GetOEMCP());
+    if (p.nonJapaneseSystem) SwitchAnsiBridgeToWide();
 
     if (p.vista && ReadEmulationValueWithFallback() >= 11000) p.ie11Emulation = 1;
+
+    LoadSettings();
 
     if (services) memcpy(&p.services, services, sizeof p.services);
 

@@ -35,3 +35,34 @@ struct EditorSettings {
 
 // The one record of the process; zero until LoadSettings runs.
 EditorSettings& Settings();
+
+// The editor's key under HKEY_CURRENT_USER (read and written) and the HTML viewer's (read only).
+constexpr char kEditorKeyPath[] = "Software\\Kelvaro\\Pellimor\\HtmlEditor";
+constexpr char kViewerKeyPath[] = "Software\\Kelvaro\\Pellimor\\HtmlViewer";
+
+// Fills the record from the editor key, creating the key when it is missing; every value that is
+// absent or of the wrong type takes its default. When the key cannot be opened the record keeps
+// what it held. The registry functions must be bound (RegistryBinding.h).
+void LoadSettings();
+// Writes the record back (not the background colours). Nothing when the key cannot be opened.
+void SaveSettings(const EditorSettings& record);
+// Writes only "StyleSheet" in its stored form. Texts of 8192 bytes or more are reported and
+// written unchanged.
+void SaveStyleSheet(const char* text);
+
+// Text values of an open key (extended Shift_JIS). A failed read leaves the buffer as it was; a
+// value of another shape empties it. Which functions they use depends on the system's code
+// page and on whether the host's registry library is bound.
+void ReadTextValue(HKEY key, const char* name, char* buffer, int size);
+void WriteTextValue(HKEY key, const char* name, const char* text);
+
+// The print header the editor shares with the host's HTML viewer.
+constexpr int kPrintHeaderFontSize = 64;
+struct PrintHeaderSettings {
+    uint32_t flags;
+    char fontName[kPrintHeaderFontSize];
+    uint32_t fontSize;  // tenths of a point
+};
+// Reads the record from viewerKey (opened by the caller with KEY_READ through the bound open-key
+// function) and closes the key. Returns 1.
+int ReadPrintHeader(HKEY viewerKey, PrintHeaderSettings* record);
