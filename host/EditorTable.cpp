@@ -4,6 +4,7 @@
 // here with their failure values until those parts of the editor take them over.
 #include "host/EditorTable.h"
 
+#include "document/TextToHtml.h"
 #include "host/ProcessState.h"
 #include "host/SystemInfo.h"
 #include "window/EditorWindow.h"
@@ -52,7 +53,9 @@ HWND PMCALL GetEngineWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD) == nullptr ? hwnd : nullptr;
 }
 
-int PMCALL ConvertTextToHtmlPage(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPage(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlPage, kLinkDetected);
+}
 int PMCALL PreTranslateEditorMessage(HWND, MSG*) { return 0; }
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {
@@ -94,7 +97,9 @@ int PMCALL PreSaveMail(HWND hwnd) {
     return 1;
 }
 
-int PMCALL ConvertTextToHtmlPart(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPart(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkDetected);
+}
 int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) { return 0; }
 int PMCALL InsertText(HWND, const char*) { return 0; }
 int PMCALL GetInlineViewable() { return 0; }
@@ -130,7 +135,9 @@ int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int) {
 }
 int PMCALL GetPendingCaretMoves(HWND) { return 0; }
 void PMCALL RestoreEditorFocus(HWND) {}
-int PMCALL ConvertTextToHtmlPartLinks1(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPartLinks1(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkMarked);
+}
 
 // Engine callbacks: the engine library calls these with the editor window record as context.
 INT_PTR PMCALL EngineUnused(void*) { return 0; }
