@@ -8,18 +8,12 @@ namespace {
 constexpr int kMaxLocalPart = 31;
 constexpr int kMaxAddress = 64;
 
-bool Plain(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return b > 0x20 && b < 0x7F;
-}
-
 bool IsUrl(const LinkCharClasses& classes, char c) {
-    return classes.isUrlChar && Plain(c) && classes.isUrlChar(static_cast<unsigned char>(c));
+    return classes.url[static_cast<unsigned char>(c)];
 }
 
 bool IsAddress(const LinkCharClasses& classes, char c) {
-    return classes.isMailAddressChar && Plain(c) &&
-           classes.isMailAddressChar(static_cast<unsigned char>(c));
+    return classes.address[static_cast<unsigned char>(c)];
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -95,9 +89,20 @@ AutoLink DetectUrl(const char* colon, const char* start, const char* floor, cons
 
 }  // namespace
 
+LinkCharClasses LinkCharClasses::From(PmFnCharClass isUrlChar, PmFnCharClass isMailAddressChar) {
+    LinkCharClasses classes;
+    // Blanks, controls and bytes from 0x80 up are never asked about: a link must not take in a
+    // double-byte character or an escape, whatever the host says.
+    for (int b = 0x21; b < 0x7F; ++b) {
+        classes.url[b] = isUrlChar && isUrlChar(b);
+        classes.address[b] = isMailAddressChar && isMailAddressChar(b);
+    }
+    return classes;
+}
+
 LinkCharClasses LinkCharClasses::FromHost() {
-    return {HostService<PmFnCharClass>(PmSvcIsUrlChar),
-            HostService<PmFnCharClass>(PmSvcIsMailAddressChar)};
+    return From(HostService<PmFnCharClass>(PmSvcIsUrlChar),
+                HostService<PmFnCharClass>(PmSvcIsMailAddressChar));
 }
 
 AutoLink DetectAutoLink(const char* at, const char* start, const char* floor, const char* end,

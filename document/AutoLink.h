@@ -7,11 +7,15 @@
 
 #include "PmHtmlEditApi.h"
 
+// Which bytes may stand in a URL and in a mail address. The host is asked once per byte when a
+// conversion starts, not at every byte it looks at.
 struct LinkCharClasses {
-    PmFnCharClass isUrlChar = nullptr;
-    PmFnCharClass isMailAddressChar = nullptr;
+    bool url[256] = {};
+    bool address[256] = {};
 
-    // The host's two predicates from the editor's copy of the services block.
+    // From two predicates; a null predicate accepts nothing.
+    static LinkCharClasses From(PmFnCharClass isUrlChar, PmFnCharClass isMailAddressChar);
+    // From the host's two predicates in the editor's copy of the services block.
     static LinkCharClasses FromHost();
 };
 
