@@ -59,11 +59,14 @@ AutoLink DetectAddress(const char* at, const char* low, const char* end,
 // Walks the URL characters from p, or takes what the memo knows when p lies in its run.
 void WalkUrlRun(const char* p, const char* end, const LinkCharClasses& classes, UrlRunMemo& memo) {
     if (memo.from && p >= memo.from && p < memo.end) return;
-    memo = {p, p, nullptr, nullptr};
-    for (; memo.end < end && IsUrl(classes, *memo.end); ++memo.end) {
-        if (*memo.end == '@') memo.lastAt = memo.end;
-        if (*memo.end == '.') memo.lastDot = memo.end;
+    const char* lastAt = nullptr;
+    const char* lastDot = nullptr;
+    const char* q = p;
+    for (; q < end && IsUrl(classes, *q); ++q) {
+        if (*q == '@') lastAt = q;
+        if (*q == '.') lastDot = q;
     }
+    memo = {p, q, lastAt, lastDot};
 }
 
 AutoLink DetectUrl(const char* colon, const char* start, const char* floor, const char* end,

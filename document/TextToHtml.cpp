@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "document/AutoLink.h"
+#include "document/HtmlSink.h"
 #include "document/MailCharset.h"
 #include "host/ExtSjis.h"
 #include "host/ProcessState.h"
@@ -59,78 +60,36 @@ int PlainOutputSize(char c) {
     }
 }
 
-// A write cursor over the output buffer: room is taken in large steps and filled in place, so a
-// piece of HTML costs a few stores rather than a call. The buffer's length runs ahead of what
-// was written until Finish.
-class HtmlSink {
-public:
-    explicit HtmlSink(CAddBuffer& out) : out_(out) { cursor_ = limit_ = out.Data() + out.Length(); }
-
-    bool Ok() const { return ok_; }
-    int Length() const { return static_cast<int>(cursor_ - out_.Data()); }
-
-    bool Reserve(size_t count) {
-        return static_cast<size_t>(limit_ - cursor_) >= count || Grow(count);
-    }
-    void Put(const char* text, size_t count) {
-        if (!Reserve(count)) return;
-        memcpy(cursor_, text, count);
-        cursor_ += count;
-    }
-    template <size_t N>
-    void Put(const char (&literal)[N]) {
-        Put(literal, N - 1);
-    }
-    void PutByte(char byte) {
-        if (!Reserve(1)) return;
-        *cursor_++ = byte;
-    }
-    // Appends count bytes already written at from.
-    void PutOwn(int from, int count) {
-        if (!Reserve(count)) return;
-        memcpy(cursor_, out_.Data() + from, count);
-        cursor_ += count;
-    }
-    // The write position with room for count bytes behind it, or null when memory ran out;
-    // Advance tells how far was written.
-    char* Room(size_t count) { return Reserve(count) ? cursor_ : nullptr; }
-    void Advance(char* to) { cursor_ = to; }
-    // Takes back the last count bytes written.
-    void Drop(int count) {
-        int length = Length();
-        cursor_ -= count < length ? count : length;
-    }
-    void Finish() { out_.Truncate(Length()); }
-
-private:
-    bool Grow(size_t count) {
-        if (!ok_) return false;
-        int used = Length();
-        out_.Truncate(used);
-        size_t step = count > 0x10000 ? count : 0x10000;
-        if (step < static_cast<size_t>(used) / 2) step = used / 2;
-        if (step > 0x7FFFFFFFu - static_cast<size_t>(used) || !out_.Append(nullptr, int(step))) {
-            // The buffer reported it and is empty now: write nothing more.
-            ok_ = false;
-            cursor_ = limit_ = out_.Data();
-            return false;
-        }
-        cursor_ = out_.Data() + used;
-        limit_ = out_.Data() + out_.Length();
-        return true;
-    }
-
-    CAddBuffer& out_;
-    char* cursor_;
-    char* limit_;
-    bool ok_ = true;
+// What one conversion needs to know besides its text, read once so that a count and the
+// writing that follows it see the same.
+struct Conversion {
+    const MailCharset* row = nullptr;
+    const DoubleByteRule* rule = nullptr;
+    const char* emptyLine = nullptr;
+    bool linking = false;    // marks become links
+    bool detecting = false;  // URLs and addresses in the text become links
+    LinkCharClasses linkChars;
 };
+
+bool PrepareConversion(Conversion& c, int charsetIndex, int linkMode) {
+    c.row = MailCharsetRow(charsetIndex);
+    c.rule = DoubleByteRuleOfRow(charsetIndex);
+    if (!c.row || !c.rule) return false;
+    c.emptyLine = EmptyLineText();
+    c.linking = linkMode != kLinkNone && Settings().autoUrlDetect != 0;
+    c.detecting = c.linking && linkMode == kLinkDetected;
+    if (c.detecting) c.linkChars = LinkCharClasses::FromHost();
+    return true;
+}
 
 class HtmlWriter {
 public:
-    HtmlWriter(HtmlSink& out, const DoubleByteRule& rule, const char* emptyLine, bool detecting)
-        : out_(out), rule_(rule), emptyLine_(emptyLine), emptyLineLength_(strlen(emptyLine)) {
-        if (detecting) linkChars_ = LinkCharClasses::FromHost();
+    HtmlWriter(HtmlSink& out, const Conversion& conversion)
+        : out_(out),
+          rule_(*conversion.rule),
+          emptyLine_(conversion.emptyLine),
+          emptyLineLength_(strlen(conversion.emptyLine)),
+          linkChars_(conversion.linkChars) {
         memset(plain_, kPlain, sizeof plain_);
         static constexpr unsigned char kSpecials[] = {0x01, 0x02, 0x03, 0x04, 0x0A, 0x0D, 0x1A,
                                                       0x1B, ' ',  '<',  '>',  '&',  '"'};
@@ -161,7 +120,7 @@ private:
     const DoubleByteRule& rule_;
     const char* emptyLine_;
     size_t emptyLineLength_;
-    LinkCharClasses linkChars_;
+    const LinkCharClasses& linkChars_;
     UrlRunMemo urlMemo_;
     unsigned char plain_[256];
     unsigned char detecting_[256];
@@ -174,7 +133,8 @@ private:
 void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool detecting) {
     const unsigned char* classes = detecting ? detecting_ : plain_;
     const char* start = p;
-    // A character boundary: the units before it have been walked.
+    // A character boundary up to which the units have been walked, or behind a byte no link
+    // reaches over.
     const char* walked = p;
     // Bytes before floor never join a detected link: they end in a double-byte character, an
     // escape, an ISO-2022-JP run or a link already written.
@@ -182,9 +142,9 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
     int state = 1;  // 1 at a line start, 2 right after a literal space, 0 otherwise
     while (p < end) {
         // Bytes that need nothing are copied while they are scanned, a window at a time.
-        size_t window = end - p < kScanWindow ? end - p : kScanWindow;
-        char* w = out_.Room(window);
-        if (!w) return;
+        size_t window = out_.Window(end - p < kScanWindow ? end - p : kScanWindow);
+        if (window == 0) return;
+        char* w = out_.Cursor();
         const char* stop = p + window;
         const char* run = p;
         while (p < stop) {
@@ -206,12 +166,12 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
         switch (*p) {
             case '\r':
             case '\n':
-                p = LineBreak(p, end, state);
+                p = walked = LineBreak(p, end, state);
                 state = 1;
                 continue;
             case ' ':
                 Space(state);
-                ++p;
+                walked = ++p;
                 continue;
             case '<': out_.Put("&lt;"); break;
             case '>': out_.Put("&gt;"); break;
@@ -269,6 +229,11 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
                 }
                 state = 0;
                 continue;
+        }
+        // No link reaches back over a byte that belongs to none: units before it need no walk.
+        if (!linkChars_.url[static_cast<unsigned char>(*p)] &&
+            !linkChars_.address[static_cast<unsigned char>(*p)]) {
+            walked = p + 1;
         }
         ++p;
         state = 0;
@@ -364,42 +329,66 @@ const char* HtmlWriter::IsoRun(const char* p, const char* end) {
     return q;
 }
 
-}  // namespace
-
-bool AppendTextAsHtml(CAddBuffer& out, const char* source, int count, int charsetIndex, int form,
-                      int linkMode) {
-    const MailCharset* row = MailCharsetRow(charsetIndex);
-    if (!row || !source || count < 0) return false;
-    bool linking = linkMode != kLinkNone && Settings().autoUrlDetect != 0;
-    bool detecting = linking && linkMode == kLinkDetected;
-
-    HtmlSink sink(out);
-    // Mail text grows by about a third (line ends, blanks, links): room for half again up
-    // front, so that a large mail is written without moving.
-    sink.Reserve(static_cast<size_t>(count) + count / 2 + 256);
-    HtmlWriter writer(sink, *DoubleByteRuleOfRow(charsetIndex), EmptyLineText(), detecting);
+void Run(HtmlSink& sink, const Conversion& c, const char* source, int count, int form) {
+    HtmlWriter writer(sink, c);
     if (form == kHtmlPage) {
         sink.Put("<HTML><HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=");
-        sink.Put(row->name, strlen(row->name));
+        sink.Put(c.row->name, strlen(c.row->name));
         sink.Put("\"></HEAD>\r\n<BODY>\r\n");
     }
     bool wrapped = form == kHtmlPage || form == kHtmlFragment;
     if (wrapped) sink.Put("<DIV>");
-    writer.Convert(source, source + count, linking, detecting);
+    writer.Convert(source, source + count, c.linking, c.detecting);
     if (wrapped) sink.Put("</DIV>");
     if (form == kHtmlPage) sink.Put("</BODY></HTML>\r\n");
     sink.Finish();
+}
+
+}  // namespace
+
+bool AppendTextAsHtml(CAddBuffer& out, const char* source, int count, int charsetIndex, int form,
+                      int linkMode) {
+    Conversion c;
+    if (!source || count < 0 || !PrepareConversion(c, charsetIndex, linkMode)) return false;
+    HtmlSink sink(out);
+    // Mail text grows by about a third (line ends, blanks, links): room for half again up
+    // front, so that a large mail is written without moving.
+    sink.Reserve(static_cast<size_t>(count) + count / 2 + 256);
+    Run(sink, c, source, count, form);
     return sink.Ok();
 }
 
 int TextToHtml(const char* source, char* output, int capacity, int charsetIndex, int form,
                int linkMode) {
-    if (!source || !MailCharsetRow(charsetIndex)) return 0;
-    size_t length = strlen(source);
-    if (length > 0x7FFFFF00u) return 0;
-    CAddBuffer html;
-    if (!AppendTextAsHtml(html, source, static_cast<int>(length), charsetIndex, form, linkMode)) {
+    Conversion c;
+    if (!source || !PrepareConversion(c, charsetIndex, linkMode)) return 0;
+    size_t count = strlen(source);
+    if (count > 0x7FFFFF00u) return 0;
+    int length = 0;
+    if (output && static_cast<size_t>(capacity) > count) {
+        // Room for more than the text: most likely the host's second call with the size it
+        // learned. Convert once and copy when it fits.
+        CAddBuffer html;
+        HtmlSink sink(html);
+        sink.Reserve(count + count / 2 + 256);
+        Run(sink, c, source, static_cast<int>(count), form);
+        if (!sink.Ok()) return 0;
+        return SizeQueryCopy(html.Data(), html.Length(), output, capacity);
+    }
+    // A size query: count without keeping the page. Dropped marks can make a page shorter than
+    // its text, so when it fits after all it is written straight into the caller's buffer.
+    HtmlSink counter;
+    Run(counter, c, source, static_cast<int>(count), form);
+    length = counter.Length();
+    if (!counter.Ok()) return 0;
+    if (!output || length >= capacity) return length;
+    HtmlSink writer(output, capacity);
+    Run(writer, c, source, static_cast<int>(count), form);
+    if (!writer.Ok() || writer.Length() != length) {
+        // Both passes see the same text and settings, so they cannot differ; should they, the
+        // caller gets an empty text rather than a cut one.
+        output[0] = 0;
         return 0;
     }
-    return SizeQueryCopy(html.Data(), html.Length(), output, capacity);
+    return length;
 }

@@ -108,6 +108,8 @@ int main() {
 
     Figure ten = Measure(10u << 20, table);
     Figure one = Measure(1u << 20, table);
+    fprintf(stderr, "slot 10 MB %.2f ms, memcpy %.3f ms; slot 1 MB %.2f ms, memcpy %.3f ms\n",
+            ten.slot * 1e3, ten.copy * 1e3, one.slot * 1e3, one.copy * 1e3);
     printf("text2html_10mb_vs_memcpy %.2f\n", ten.slot / ten.copy);
     printf("text2html_1mb_vs_memcpy %.2f\n", one.slot / one.copy);
     printf("text2html_scaling_10_over_1 %.2f\n", ten.slot / one.slot);
