@@ -2,6 +2,7 @@
 // behave beside Japanese punctuation whose trail bytes are ASCII letters.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "TextFixture.h"
@@ -13,6 +14,9 @@ struct LinkCase {
     std::wstring source;
     std::wstring expected;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class DetectedLinks : public ConversionTest, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -70,20 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
 // 、 81 41 "A", 。 81 42 "B". Their trail bytes must never join a link.
 INSTANTIATE_TEST_SUITE_P(
     BesidePunctuation, DetectedLinks,
-    ::testing::Values(LinkCase{"AddressInParentheses", L"（nfo@example.jp）",
-                               L"（" + Mail(L"nfo@example.jp") + L"）"},
-                      LinkCase{"AddressAfterColon", L"連絡先：info@example.co.jp、",
-                               L"連絡先：" + Mail(L"info@example.co.jp") + L"、"},
-                      LinkCase{"UrlAfterColon", L"URL：http://example.com/",
-                               L"URL：" + Url(L"http://example.com/")},
-                      LinkCase{"UrlInBrackets", L"「http://example.com/」",
-                               L"「" + Url(L"http://example.com/") + L"」"},
-                      LinkCase{"UrlBeforeFullStop", L"詳細はhttps://example.co.jp/info。",
-                               L"詳細は" + Url(L"https://example.co.jp/info") + L"。"},
-                      LinkCase{"AddressBeforeComma", L"宛先、a@b.jp、c@d.jp。",
-                               L"宛先、" + Mail(L"a@b.jp") + L"、" + Mail(L"c@d.jp") + L"。"},
-                      LinkCase{"FullWidthLettersStay", L"ｈｔｔｐ：／／ａ．ｊｐ",
-                               L"ｈｔｔｐ：／／ａ．ｊｐ"}),
+    ::testing::Values(
+        // "&" belongs to addresses, so the walk back from "@" passes it and must still stop at
+        // the trail byte of （.
+        LinkCase{"AmpersandAfterParenthesis", L"（a&b@example.jp）",
+                 L"（" + A(L"mailto:a&amp;b@example.jp", L"a&amp;b@example.jp") + L"）"},
+        LinkCase{"AddressInParentheses", L"（nfo@example.jp）",
+                 L"（" + Mail(L"nfo@example.jp") + L"）"},
+        LinkCase{"AddressAfterColon", L"連絡先：info@example.co.jp、",
+                 L"連絡先：" + Mail(L"info@example.co.jp") + L"、"},
+        LinkCase{"UrlAfterColon", L"URL：http://example.com/",
+                 L"URL：" + Url(L"http://example.com/")},
+        LinkCase{"UrlInBrackets", L"「http://example.com/」",
+                 L"「" + Url(L"http://example.com/") + L"」"},
+        LinkCase{"UrlBeforeFullStop", L"詳細はhttps://example.co.jp/info。",
+                 L"詳細は" + Url(L"https://example.co.jp/info") + L"。"},
+        LinkCase{"AddressBeforeComma", L"宛先、a@b.jp、c@d.jp。",
+                 L"宛先、" + Mail(L"a@b.jp") + L"、" + Mail(L"c@d.jp") + L"。"},
+        LinkCase{"FullWidthLettersStay", L"ｈｔｔｐ：／／ａ．ｊｐ", L"ｈｔｔｐ：／／ａ．ｊｐ"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionTest, LeadByteBeforeTheSchemeStaysOutside) {

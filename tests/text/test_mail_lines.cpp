@@ -2,6 +2,7 @@
 // at line ends and beside full-width punctuation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "TextFixture.h"
@@ -13,6 +14,9 @@ struct MailLine {
     std::string source;    // extended Shift_JIS
     std::string expected;  // extended Shift_JIS
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const MailLine& c, std::ostream* os) { *os << c.name; }
 
 std::string S(const std::wstring& w) { return Sjis(w); }
 std::string Link(const std::string& href, const std::string& text) {

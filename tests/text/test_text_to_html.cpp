@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "TextFixture.h"
@@ -15,6 +16,9 @@ struct Case {
     std::string source;
     std::string expected;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class TextRules : public ConversionTest, public ::testing::WithParamInterface<Case> {};
 
