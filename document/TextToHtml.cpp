@@ -1,5 +1,6 @@
 #include "document/TextToHtml.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "document/AutoLink.h"
@@ -45,6 +46,25 @@ bool StartsNoCase(const char* p, const char* end, const char* word) {
         if (c != *word) return false;
     }
     return true;
+}
+
+// Length of a zero-terminated text, a machine word at a time. Reads are aligned to the word,
+// so they never reach into a page the text does not touch.
+size_t TextLength(const char* text) {
+    const char* p = text;
+    while (reinterpret_cast<uintptr_t>(p) % sizeof(uintptr_t) != 0) {
+        if (*p == 0) return static_cast<size_t>(p - text);
+        ++p;
+    }
+    constexpr uintptr_t kOnes = ~uintptr_t(0) / 0xFF;
+    constexpr uintptr_t kHighs = kOnes * 0x80;
+    for (;; p += sizeof(uintptr_t)) {
+        uintptr_t word;
+        memcpy(&word, p, sizeof word);
+        if (((word - kOnes) & ~word & kHighs) != 0) break;
+    }
+    while (*p != 0) ++p;
+    return static_cast<size_t>(p - text);
 }
 
 bool IsEscapeAt(const char* p, const char* end) { return end - p >= 4 && IsTextEscape(p); }
@@ -362,7 +382,7 @@ int TextToHtml(const char* source, char* output, int capacity, int charsetIndex,
                int linkMode) {
     Conversion c;
     if (!source || !PrepareConversion(c, charsetIndex, linkMode)) return 0;
-    size_t count = strlen(source);
+    size_t count = TextLength(source);
     if (count > 0x7FFFFF00u) return 0;
     int length = 0;
     if (output && static_cast<size_t>(capacity) > count) {

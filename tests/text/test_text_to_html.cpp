@@ -2,6 +2,8 @@
 // escapes, and the wrapping of each form.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -142,6 +144,20 @@ TEST_F(ConversionTest, UnknownCharsetOrNoSourceFails) {
     EXPECT_EQ(TextToHtml("a", buffer, sizeof buffer, 9, kHtmlInner, kLinkNone), 0);
     EXPECT_EQ(TextToHtml(nullptr, buffer, sizeof buffer, 0, kHtmlInner, kLinkNone), 0);
     EXPECT_STREQ(buffer, "xxxxxxx");
+}
+
+TEST_F(ConversionTest, SourceEndsAtItsZeroAtEveryAlignment) {
+    // High bytes around the zero must not hide it or fake one.
+    alignas(16) char block[64];
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int n = 0; n + offset < 48; ++n) {
+            memset(block, '\xFF', sizeof block);
+            for (int i = 0; i < n; ++i) block[offset + i] = i % 2 ? '\x80' : 'a';
+            block[offset + n] = 0;
+            EXPECT_EQ(TextToHtml(block + offset, nullptr, 0, 1, kHtmlInner, kLinkNone), n)
+                << offset << " " << n;
+        }
+    }
 }
 
 // Sources built to defeat a scan that restarts for every "@" or ":": each would take hours at
