@@ -16,12 +16,15 @@ namespace {
 
 enum ByteClass : unsigned char {
     kPlain = 0,    // copied as it is
-    kSpecial = 1,  // handled one by one
+    kSpecial = 1,  // handled one by one; all such bytes are below 0x41
 };
 
 constexpr char kNbsp[] = "&nbsp;";
 constexpr char kBreak[] = "<br>";
 constexpr char kNextLine[] = "</DIV>\r\n<DIV>";
+// A byte below 0x41 in a word shows as a high bit in (word - kBelow41) & ~word & kHighBits.
+constexpr uint64_t kBelow41 = 0x4141414141414141u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
 // Input bytes scanned between two checks for room in the output.
 constexpr ptrdiff_t kScanWindow = 0x10000;
 constexpr char kHref[] = "<a href=\"";
@@ -70,14 +73,21 @@ size_t TextLength(const char* text) {
 bool IsEscapeAt(const char* p, const char* end) { return end - p >= 4 && IsTextEscape(p); }
 
 // Bytes the plain rules write for one byte that is neither a blank, a line end nor a mark.
-int PlainOutputSize(char c) {
-    switch (c) {
-        case '<':
-        case '>': return 4;
-        case '&':
-        case '"': return 5;
-        default: return 1;
+struct PlainSizes {
+    unsigned char of[256];
+    constexpr PlainSizes() : of() {
+        for (int b = 0; b < 256; ++b) of[b] = 1;
+        of[static_cast<unsigned char>('<')] = of[static_cast<unsigned char>('>')] = 4;
+        of[static_cast<unsigned char>('&')] = of[static_cast<unsigned char>('"')] = 5;
     }
+};
+constexpr PlainSizes kPlainSizes;
+
+int PlainOutputSize(const char* begin, const char* end) {
+    int size = 0;
+    for (const char* q = begin; q < end; ++q)
+        size += kPlainSizes.of[static_cast<unsigned char>(*q)];
+    return size;
 }
 
 // What one conversion needs to know besides its text, read once so that a count and the
@@ -135,6 +145,9 @@ private:
     // Writes the anchor for the link text [begin, end): href prefix, the converted text, the
     // same text again as the anchor's content.
     void Anchor(const char* hrefPrefix, size_t prefixLength, const char* begin, const char* end);
+    // The same for a link found in the text, whose bytes all stand in URLs or addresses.
+    void DetectedAnchor(const char* hrefPrefix, size_t prefixLength, const char* begin,
+                        const char* end);
 
     HtmlSink& out_;
     const DoubleByteRule& rule_;
@@ -168,16 +181,19 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
         const char* stop = p + window;
         const char* run = p;
         while (p < stop) {
-            while (stop - p >= 4 && (classes[static_cast<unsigned char>(p[0])] |
-                                     classes[static_cast<unsigned char>(p[1])] |
-                                     classes[static_cast<unsigned char>(p[2])] |
-                                     classes[static_cast<unsigned char>(p[3])]) == 0) {
-                memcpy(w, p, 4);
-                w += 4;
-                p += 4;
+            // Every byte that needs something lies below 0x41: eight bytes at a time while none
+            // of them does.
+            while (stop - p >= 8) {
+                uint64_t word;
+                memcpy(&word, p, sizeof word);
+                if (((word - kBelow41) & ~word & kHighBits) != 0) break;
+                memcpy(w, &word, sizeof word);
+                w += 8;
+                p += 8;
             }
-            if (p >= stop || classes[static_cast<unsigned char>(*p)]) break;
-            *w++ = *p++;
+            const char* look = stop - p > 8 ? p + 8 : stop;
+            while (p < look && !classes[static_cast<unsigned char>(*p)]) *w++ = *p++;
+            if (p < look) break;
         }
         out_.Advance(w);
         if (p > run) state = 0;
@@ -228,14 +244,12 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
                 }
                 // The link's first bytes went out already through the plain rules: take them
                 // back.
-                int written = 0;
-                for (const char* q = link.begin; q < p; ++q) written += PlainOutputSize(*q);
-                out_.Drop(written);
+                out_.Drop(PlainOutputSize(link.begin, p));
                 if (*p == '@') {
-                    Anchor(kMailtoHref, sizeof kMailtoHref - 1, link.begin,
-                           link.begin + link.length);
+                    DetectedAnchor(kMailtoHref, sizeof kMailtoHref - 1, link.begin,
+                                   link.begin + link.length);
                 } else {
-                    Anchor(kHref, sizeof kHref - 1, link.begin, link.begin + link.length);
+                    DetectedAnchor(kHref, sizeof kHref - 1, link.begin, link.begin + link.length);
                 }
                 p = walked = floor = link.begin + link.length;
                 state = 0;
@@ -334,6 +348,36 @@ void HtmlWriter::Anchor(const char* hrefPrefix, size_t prefixLength, const char*
     out_.Put("\">");
     out_.PutOwn(textAt, textEnd - textAt);
     out_.Put("</a>");
+}
+
+void HtmlWriter::DetectedAnchor(const char* hrefPrefix, size_t prefixLength, const char* begin,
+                                const char* end) {
+    // A detected link holds only bytes from 0x21 to 0x7E, so converting it only escapes; the
+    // room it takes is known exactly.
+    size_t textLength = static_cast<size_t>(PlainOutputSize(begin, end));
+    if (!out_.Reserve(prefixLength + 2 * textLength + 6)) return;
+    char* w = out_.Cursor();
+    memcpy(w, hrefPrefix, prefixLength);
+    w += prefixLength;
+    char* text = w;
+    if (textLength == static_cast<size_t>(end - begin)) {
+        memcpy(w, begin, textLength);
+        w += textLength;
+    } else {
+        for (const char* q = begin; q < end; ++q) {
+            switch (*q) {
+                case '<': memcpy(w, "&lt;", 4), w += 4; break;
+                case '>': memcpy(w, "&gt;", 4), w += 4; break;
+                case '&': memcpy(w, "&amp;", 5), w += 5; break;
+                case '"': memcpy(w, "&#34;", 5), w += 5; break;
+                default: *w++ = *q; break;
+            }
+        }
+    }
+    memcpy(w, "\">", 2);
+    memcpy(w + 2, text, textLength);
+    memcpy(w + 2 + textLength, "</a>", 4);
+    out_.Advance(w + 6 + textLength);
 }
 
 const char* HtmlWriter::IsoRun(const char* p, const char* end) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 9;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
