@@ -146,6 +146,28 @@ TEST_F(ConversionTest, UnknownCharsetOrNoSourceFails) {
     EXPECT_STREQ(buffer, "xxxxxxx");
 }
 
+TEST_F(ConversionTest, PageShorterThanItsTextIsCopiedWhenItFits) {
+    // Without link making the marks vanish, so the page is shorter than its text: a buffer
+    // smaller than the text may still hold it.
+    Settings().autoUrlDetect = 0;
+    const std::string source = std::string(30, '\x02') + "a<";
+    const std::string expected = "<DIV>a&lt;</DIV>";
+    const int length = static_cast<int>(expected.size());
+    for (int capacity : {length - 1, length, length + 1, 20, 32, 33}) {
+        char buffer[64];
+        memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(TextToHtml(source.c_str(), buffer, capacity, 0, kHtmlFragment, kLinkDetected),
+                  length);
+        if (capacity > length) {
+            EXPECT_EQ(std::string(buffer, length + 1), expected + '\0') << capacity;
+            EXPECT_EQ(buffer[length + 1], 'x') << capacity;
+        } else {
+            EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'))
+                << capacity;
+        }
+    }
+}
+
 TEST_F(ConversionTest, SourceEndsAtItsZeroAtEveryAlignment) {
     // High bytes around the zero must not hide it or fake one.
     alignas(16) char block[64];
