@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRepeats = 9;
+constexpr int kRepeats = 15;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -47,19 +47,25 @@ double Best(F run) {
     return best;
 }
 
-// A plain-text Japanese mail, over and over: greetings, quoted lines, URLs and addresses beside
-// full-width punctuation, indented columns, empty lines and a signature.
+// A plain-text Japanese mail, over and over: greetings and prose, quoted lines, URLs and
+// addresses beside full-width punctuation, indented columns, empty lines and a signature; a
+// link in every 150 bytes or so.
 std::string MailText(size_t wantBytes) {
     const wchar_t* lines[] = {
         L"株式会社サンプル\r\n営業部 田中様\r\n\r\n",
         L"いつもお世話になっております。山田です。\r\n",
-        L"先日の件、資料を「https://www.example.co.jp/docs/2024/plan.html」に置きました。\r\n",
+        L"先日の打ち合わせでは、貴重なお時間をいただきありがとうございました。\r\n",
+        L"資料を「https://www.example.co.jp/docs/2024/plan.html」に置きました。\r\n",
+        L"ご指摘いただいた点について、社内で検討した結果を以下にまとめます。\r\n",
         L"ご不明な点は、担当（sato.hanako@example.co.jp）までご連絡ください。\r\n",
+        L"納期につきましては、来月末を目処に調整を進めております。\r\n",
         L"> 明日の会議は午後三時から第二会議室で行います。\r\n",
         L">> 参加者：鈴木、佐藤、高橋 <takahashi@example.ne.jp>\r\n",
+        L"> 当日は筆記用具と前回の議事録をご持参ください。\r\n",
         L"  項目        金額      備考\r\n  設計費    120,000円   税別\r\n",
         L"Please see http://example.com/a?b=1&c=2 for the English version.\r\n",
-        L"よろしくお願いいたします。\r\n\r\n",
+        L"なお、見積書の有効期限は発行日から三十日間となっておりますのでご注意ください。\r\n",
+        L"引き続きどうぞよろしくお願いいたします。\r\n\r\n",
         L"-- \r\n山田 太郎 <yamada@example.jp>\r\nURL：http://example.jp/\r\n",
     };
     std::string text;
