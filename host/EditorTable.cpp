@@ -4,6 +4,7 @@
 // here with their failure values until those parts of the editor take them over.
 #include "host/EditorTable.h"
 
+#include "document/TextToHtml.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "host/SystemInfo.h"
@@ -53,7 +54,9 @@ HWND PMCALL GetEngineWindow(HWND hwnd) {
     return GetWindow(hwnd, GW_CHILD) == nullptr ? hwnd : nullptr;
 }
 
-int PMCALL ConvertTextToHtmlPage(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPage(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlPage, kLinkDetected);
+}
 int PMCALL PreTranslateEditorMessage(HWND, MSG*) { return 0; }
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {
@@ -95,7 +98,9 @@ int PMCALL PreSaveMail(HWND hwnd) {
     return 1;
 }
 
-int PMCALL ConvertTextToHtmlPart(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPart(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkDetected);
+}
 int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) { return 0; }
 int PMCALL InsertText(HWND, const char*) { return 0; }
 int PMCALL GetInlineViewable() { return static_cast<int>(Settings().inlineViewable); }
@@ -131,7 +136,9 @@ int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int) {
 }
 int PMCALL GetPendingCaretMoves(HWND) { return 0; }
 void PMCALL RestoreEditorFocus(HWND) {}
-int PMCALL ConvertTextToHtmlPartLinks1(const char*, char*, int, int) { return 0; }
+int PMCALL ConvertTextToHtmlPartLinks1(const char* text, char* out, int size, int charset) {
+    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkMarked);
+}
 
 // Engine callbacks: the engine library calls these with the editor window record as context.
 INT_PTR PMCALL EngineUnused(void*) { return 0; }

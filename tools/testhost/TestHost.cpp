@@ -49,12 +49,20 @@ void PMCALL SvcWriteLog(const char* text, int callSite) {
 }
 int PMCALL SvcGetHostVersion() { return TestHost::Current().Options().hostVersion; }
 void PMCALL SvcAttachWindow(HWND) {}
+// The character classes of a mail client's link finder. A URL holds the unreserved and reserved
+// characters of RFC 3986 and "%"; an address holds the characters of RFC 5322's dot-atom and "@".
+// Blanks, controls and bytes from 0x80 up (Japanese text) are neither.
+bool IsAsciiAlnum(int byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z');
+}
 int PMCALL SvcIsUrlChar(int byte) {
-    return byte > 0x20 && byte < 0x7F && !strchr("<>\"'()[]{}|\\^`", byte);
+    return IsAsciiAlnum(byte) ||
+           (byte > 0x20 && byte < 0x7F && strchr("-._~:/?#[]@!$&'()*+,;=%", byte));
 }
 int PMCALL SvcIsMailAddressChar(int byte) {
-    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= 'a' && byte <= 'z') || (byte != 0 && strchr("!#$%&'*+-/=?^_`{|}~.", byte));
+    return IsAsciiAlnum(byte) ||
+           (byte > 0x20 && byte < 0x7F && strchr(".!#$%&'*+-/=?^_`{|}~@", byte));
 }
 int PMCALL SvcFilterEditorKey(void*, MSG*) { return 0; }
 void PMCALL SvcGetHeaderOrder(char* buffer, int size) {

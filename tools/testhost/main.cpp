@@ -1,7 +1,9 @@
 // PmTestHost: plays the mail client for the editor library.
 //   PmTestHost.exe [--editor-dir DIR] [--english 0|1] [--host-version N] [--no-optional]
+//                  [--convert-text FILE --html-out FILE [--charset N]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
-// "name value" line each.
+// "name value" line each. With --convert-text it then has the editor turn the file's plain text
+// into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
 #include <windows.h>
 
 #include <stdio.h>
@@ -9,6 +11,7 @@
 
 #include <string>
 
+#include "platform/ScopedWin.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "testhost/TestHost.h"
 
@@ -18,6 +21,9 @@ struct Arguments {
     std::wstring editorDir;
     int english = -1;  // -1: the language notice is not sent
     TestHostOptions options;
+    std::wstring convertText;
+    std::wstring htmlOut;
+    int charset = 0;
     bool ok = true;
 };
 
@@ -32,12 +38,22 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.english = _wtoi(argv[++i]);
         } else if (arg == L"--host-version" && hasValue) {
             a.options.hostVersion = _wtoi(argv[++i]);
+        } else if (arg == L"--convert-text" && hasValue) {
+            a.convertText = argv[++i];
+        } else if (arg == L"--html-out" && hasValue) {
+            a.htmlOut = argv[++i];
+        } else if (arg == L"--charset" && hasValue) {
+            a.charset = _wtoi(argv[++i]);
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
             fwprintf(stderr, L"unknown argument: %ls\n", arg.c_str());
             a.ok = false;
         }
+    }
+    if (a.convertText.empty() != a.htmlOut.empty()) {
+        fwprintf(stderr, L"--convert-text and --html-out go together\n");
+        a.ok = false;
     }
     return a;
 }
@@ -49,6 +65,48 @@ std::string Utf8(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
                         nullptr, nullptr);
     return out;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFF0) return false;
+    bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    return ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+           read == bytes.size();
+}
+
+bool WriteWholeFile(const std::wstring& path, const char* data, int count) {
+    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), data, static_cast<DWORD>(count), &written, nullptr) &&
+           written == static_cast<DWORD>(count);
+}
+
+// The host's two calls: one to learn the size, one with a buffer that holds the page.
+int ConvertFile(const PmEditorFunctionTable* table, const Arguments& args) {
+    std::string text;
+    if (!ReadWholeFile(args.convertText, text)) {
+        printf("convert_error read %lu\n", GetLastError());
+        return 4;
+    }
+    int length = table->ConvertTextToHtmlPage(text.c_str(), nullptr, 0, args.charset);
+    std::string html(static_cast<size_t>(length) + 1, '\0');
+    if (length == 0 || table->ConvertTextToHtmlPage(text.c_str(), html.data(), length + 1,
+                                                    args.charset) != length) {
+        printf("convert_error length %d\n", length);
+        return 5;
+    }
+    if (!WriteWholeFile(args.htmlOut, html.data(), length)) {
+        printf("convert_error write %lu\n", GetLastError());
+        return 6;
+    }
+    printf("html_length %d\n", length);
+    printf("html_out %s\n", Utf8(args.htmlOut).c_str());
+    return 0;
 }
 
 }  // namespace
@@ -88,6 +146,7 @@ int wmain(int argc, wchar_t** argv) {
     void* const* slots = reinterpret_cast<void* const*>(&table->GetHtmlEditorVersion);
     for (int i = 0; i < PM_EDITOR_SLOT_COUNT; ++i) used += slots[i] != nullptr;
     printf("slots_used %d\n", used);
+    int result = args.convertText.empty() ? 0 : ConvertFile(table, args);
     fflush(stdout);
-    return 0;
+    return result;
 }
