@@ -125,7 +125,8 @@ TEST_F(BrowserView, CancelledNavigationKeepsTheDocument) {
             return args.GetWebErrorStatus(&status);
         },
         &completed);
-    ASSERT_HRESULT_SUCCEEDED(page_->view()->Navigate(Document(L"second.html", "<p id=k>second</p>").c_str()));
+    ASSERT_HRESULT_SUCCEEDED(
+        page_->view()->Navigate(Document(L"second.html", "<p id=k>second</p>").c_str()));
     ASSERT_TRUE(pmbtest::PumpUntil([&] { return status >= 0; }));
     EXPECT_FALSE(success);
     EXPECT_NE(seen.find(L"second.html"), std::wstring::npos);
@@ -137,40 +138,54 @@ TEST_F(BrowserView, CancelledNavigationKeepsTheDocument) {
     EXPECT_EQ(text, L"\"first\"");
 }
 
+// Pages opened by our page, counted by the browser.
+int CountPopups(pmb::View* view) {
+    int popups = -1;
+    view->CallDevToolsProtocolMethod(
+        L"Target.getTargets", L"{}", [&](HRESULT, const wchar_t* json) {
+            const std::wstring text = json;
+            popups = 0;
+            for (size_t at = 0; (at = text.find(L"\"openerId\"", at)) != std::wstring::npos; ++at)
+                ++popups;
+            return S_OK;
+        });
+    pmbtest::PumpUntil([&] { return popups >= 0; });
+    return popups;
+}
+
 TEST_F(BrowserView, HandledNewWindowOpensNothing) {
     ASSERT_TRUE(page_->NavigateAndWait(Document(L"opener.html", "<p>opener</p>")));
-    std::wstring uri;
+    std::vector<std::wstring> uris;
+    BOOL handle = FALSE;
     pmb::EventToken token;
     page_->view()->AddNewWindowRequested(
         [&](pmb::NewWindowRequestedArgs& args) {
+            std::wstring uri;
             args.GetUri(&uri);
-            return args.PutHandled(TRUE);
+            uris.push_back(uri);
+            return args.PutHandled(handle);
         },
         &token);
-    ASSERT_HRESULT_SUCCEEDED(page_->Run(L"window.open('about:blank#popup'); 1"));
-    ASSERT_TRUE(pmbtest::PumpUntil([&] { return !uri.empty(); }));
-    int pages = -1;
-    const auto countPages = [&] {
-        bool done = false;
-        page_->view()->CallDevToolsProtocolMethod(L"Target.getTargets", L"{}",
-                                                  [&](HRESULT, const wchar_t* json) {
-                                                      std::wstring text = json;
-                                                      pages = 0;
-                                                      for (size_t at = 0; (at = text.find(L"\"type\":\"page\"", at)) != std::wstring::npos; ++at)
-                                                          ++pages;
-                                                      done = true;
-                                                      return S_OK;
-                                                  });
-        pmbtest::PumpUntil([&] { return done; });
-    };
-    ASSERT_TRUE(pmbtest::PumpUntil([&] { countPages(); return pages == 1; }, 10000))
-        << "the opened window stays: " << pages << " pages";
+    // Not handled: the window opens, as in a browser.
+    ASSERT_HRESULT_SUCCEEDED(page_->Run(L"window.open('about:blank#one'); 1"));
+    ASSERT_TRUE(pmbtest::PumpUntil([&] { return CountPopups(page_->view()) == 1; }));
+    handle = TRUE;
+    ASSERT_HRESULT_SUCCEEDED(page_->Run(L"window.open('about:blank#two'); 1"));
+    ASSERT_TRUE(pmbtest::PumpUntil([&] { return uris.size() == 2; }));
+    EXPECT_EQ(uris[1], L"about:blank#two");
+    pmbtest::PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(CountPopups(page_->view()), 1) << "the handled window was closed";
 }
 
 TEST_F(BrowserView, FilteredImageAndStyleSheetAreRefused) {
     pmbtest::WriteFile(*folder_, L"red.css", "p { color: rgb(255, 0, 0); }");
     // A 1x1 GIF.
-    pmbtest::WriteFile(*folder_, L"dot.gif", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43));
+    pmbtest::WriteFile(
+        *folder_, L"dot.gif",
+        std::string(
+            "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!"
+            "\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+            43));
     pmb::Ref<pmb::Environment>& environment = *environment_;
     std::vector<pmb::ResourceContext> contexts;
     pmb::EventToken token;
@@ -188,21 +203,29 @@ TEST_F(BrowserView, FilteredImageAndStyleSheetAreRefused) {
             return S_OK;
         },
         &token);
-    ASSERT_TRUE(page_->NavigateAndWait(Document(
-        L"filtered.html", "<link rel=stylesheet href=red.css><p id=p>text</p><img id=i src=dot.gif>")));
+    ASSERT_TRUE(page_->NavigateAndWait(
+        Document(L"filtered.html",
+                 "<link rel=stylesheet href=red.css><p id=p>text</p><img id=i src=dot.gif>")));
     std::wstring json;
-    ASSERT_HRESULT_SUCCEEDED(page_->Run(
-        L"[getComputedStyle(document.getElementById('p')).color, document.getElementById('i').naturalWidth]", &json));
+    ASSERT_HRESULT_SUCCEEDED(
+        page_->Run(L"[getComputedStyle(document.getElementById('p')).color, "
+                   L"document.getElementById('i').naturalWidth]",
+                   &json));
     EXPECT_EQ(json, L"[\"rgb(0, 0, 0)\",0]");
     std::sort(contexts.begin(), contexts.end());
-    EXPECT_EQ(contexts, (std::vector<pmb::ResourceContext>{pmb::kResourceStylesheet, pmb::kResourceImage}));
+    EXPECT_EQ(contexts,
+              (std::vector<pmb::ResourceContext>{pmb::kResourceStylesheet, pmb::kResourceImage}));
 
     // Without the filter the same document gets both.
     page_->view()->RemoveEvent(token);
     Page plain(environment.get());
-    ASSERT_TRUE(plain.NavigateAndWait(Document(L"filtered2.html", "<link rel=stylesheet href=red.css><p id=p>text</p><img id=i src=dot.gif>")));
-    ASSERT_HRESULT_SUCCEEDED(plain.Run(
-        L"[getComputedStyle(document.getElementById('p')).color, document.getElementById('i').naturalWidth]", &json));
+    ASSERT_TRUE(plain.NavigateAndWait(
+        Document(L"filtered2.html",
+                 "<link rel=stylesheet href=red.css><p id=p>text</p><img id=i src=dot.gif>")));
+    ASSERT_HRESULT_SUCCEEDED(
+        plain.Run(L"[getComputedStyle(document.getElementById('p')).color, "
+                  L"document.getElementById('i').naturalWidth]",
+                  &json));
     EXPECT_EQ(json, L"[\"rgb(255, 0, 0)\",1]");
 }
 
@@ -234,10 +257,13 @@ TEST_F(BrowserView, MailScriptNeverRunsWhileOurScriptsDo) {
     ASSERT_HRESULT_SUCCEEDED(page_->Run(L"document.title", &title));
     EXPECT_EQ(title, L"\"\"");
     std::wstring edited;
-    ASSERT_HRESULT_SUCCEEDED(page_->Run(
-        L"document.designMode = 'on'; const r = document.createRange(); r.selectNodeContents(document.getElementById('a'));"
-        L"getSelection().removeAllRanges(); getSelection().addRange(r); document.execCommand('bold');"
-        L"document.getElementById('a').innerHTML", &edited));
+    ASSERT_HRESULT_SUCCEEDED(
+        page_->Run(L"document.designMode = 'on'; const r = document.createRange(); "
+                   L"r.selectNodeContents(document.getElementById('a'));"
+                   L"getSelection().removeAllRanges(); getSelection().addRange(r); "
+                   L"document.execCommand('bold');"
+                   L"document.getElementById('a').innerHTML",
+                   &edited));
     EXPECT_EQ(edited, L"\"<b>link</b>\"");
 }
 
