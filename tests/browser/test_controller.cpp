@@ -119,6 +119,17 @@ TEST_F(BrowserController, KeysAreOfferedAsAcceleratorsFirst) {
             return value == L"\"x\u3042\"";
         },
         5000));
+    EXPECT_EQ(offered.size(), 1u) << "plain typing is no accelerator";
+    // With Ctrl held a letter is offered.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(window, WM_KEYDOWN, 'B', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1].second, static_cast<UINT>('B'));
     // Not handled: F5 reloads as in a browser.
     handle = false;
     SendMessageW(window, WM_KEYDOWN, VK_F5, 1);
