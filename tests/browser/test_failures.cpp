@@ -88,6 +88,18 @@ TEST(BrowserFailures, BrowserDeathFailsPendingAndLaterCalls) {
     EXPECT_TRUE(FAILED(page.controller()->PutBounds({0, 0, 10, 10})));
 }
 
+// Posts a message inside the layer's range to a thread after 20 s unless stopped first.
+struct Watchdog {
+    DWORD thread;
+    HANDLE stop;
+    static DWORD WINAPI Main(void* self) {
+        auto* dog = static_cast<Watchdog*>(self);
+        if (WaitForSingleObject(dog->stop, 20000) == WAIT_TIMEOUT)
+            PostThreadMessageW(dog->thread, pmb::kLastLayerMessage, 0, 0);
+        return 0;
+    }
+};
+
 // The engine library waits with GetMessage filtered to the layer's range.
 TEST(BrowserFailures, CompletionsArriveInsideAFilteredGetMessageLoop) {
     const auto environment = pmbtest::StartEnvironment(pmbtest::FreshFolder());
@@ -103,24 +115,18 @@ TEST(BrowserFailures, CompletionsArriveInsideAFilteredGetMessageLoop) {
             return S_OK;
         }));
     // A watchdog breaks the loop if nothing comes.
-    const DWORD thread = GetCurrentThreadId();
-    HANDLE watchdog = CreateThread(
-        nullptr, 0,
-        [](void* id) -> DWORD {
-            Sleep(20000);
-            PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<uintptr_t>(id)),
-                               pmb::kLastLayerMessage, 0, 0);
-            return 0;
-        },
-        reinterpret_cast<void*>(static_cast<uintptr_t>(thread)), 0, nullptr);
+    Watchdog watchdog{GetCurrentThreadId(), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, Watchdog::Main, &watchdog, 0, nullptr);
     MSG msg;
     while (!done &&
            GetMessageW(&msg, nullptr, pmb::kFirstLayerMessage, pmb::kLastLayerMessage) > 0) {
         if (msg.hwnd == nullptr && msg.message == pmb::kLastLayerMessage) break;
         DispatchMessageW(&msg);
     }
-    TerminateThread(watchdog, 0);
-    CloseHandle(watchdog);
+    SetEvent(watchdog.stop);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(watchdog.stop);
     EXPECT_TRUE(done);
     EXPECT_EQ(json, L"\"filtered\"");
 }
