@@ -170,6 +170,40 @@ TEST_F(BrowserController, TabAtTheLastPlaceAsksToMoveFocusOut) {
     EXPECT_EQ(requests[0], pmb::kMoveFocusNext);
 }
 
+TEST_F(BrowserController, MouseClicksReachThePageWhereTheyHappen) {
+    ASSERT_TRUE(page_->NavigateAndWait(Document(L"mouse.html", "<body style='margin:0'>x</body>")));
+    std::vector<std::wstring> messages;
+    pmb::EventToken token;
+    page_->view()->AddWebMessageReceived(
+        [&](pmb::WebMessageReceivedArgs& args) {
+            std::wstring text;
+            args.TryGetWebMessageAsString(&text);
+            messages.push_back(text);
+            return S_OK;
+        },
+        &token);
+    ASSERT_HRESULT_SUCCEEDED(
+        page_->Run(L"document.addEventListener('click', e => chrome.webview.postMessage("
+                   L"'click ' + e.clientX + ' ' + e.clientY)); 1"));
+    HWND window = page_->window();
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(50, 60));
+    ASSERT_TRUE(pmbtest::PumpUntil([&] { return !messages.empty(); }, 5000));
+    EXPECT_EQ(messages[0], L"click 50 60");
+    EXPECT_EQ(GetFocus(), window) << "a click takes the focus";
+    // With zoom the page's coordinates shrink with it.
+    page_->controller()->PutZoomFactor(2.0);
+    std::wstring width;
+    ASSERT_TRUE(pmbtest::PumpUntil([&] {
+        page_->Run(L"String(innerWidth)", &width);
+        return width == L"\"200\"";
+    }));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 60));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(50, 60));
+    ASSERT_TRUE(pmbtest::PumpUntil([&] { return messages.size() == 2; }, 5000));
+    EXPECT_EQ(messages[1], L"click 25 30");
+}
+
 TEST_F(BrowserController, TheWindowShowsTheDocument) {
     ASSERT_TRUE(page_->NavigateAndWait(Document(
         L"shown.html",
