@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/browser/BrowserLayer.h"
 
@@ -52,6 +53,25 @@ std::wstring QuoteArgument(const std::wstring& arg) {
         quoted += c;
     }
     return quoted + L"\"";
+}
+
+// Wine hands a Unix program the terminal's streams, not ours: a shell silences the browser's
+// diagnostics, and exec keeps the browser's process the one we started.
+std::wstring QuietUnixCommand(const std::vector<std::wstring>& args) {
+    std::wstring line = L"/bin/sh -c \"exec";
+    for (const std::wstring& arg : args) {
+        line += L" '";
+        for (wchar_t c : arg) {
+            if (c == L'\'')
+                line += L"'\\''";
+            else if (c == L'"')
+                line += L"\\\"";
+            else
+                line += c;
+        }
+        line += L"'";
+    }
+    return line + L" >/dev/null 2>&1\"";
 }
 
 std::wstring ReadSmallFile(const std::wstring& path) {
@@ -130,13 +150,24 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
     const std::wstring portFile = folder + kPortFileName;
     DeleteFileW(portFile.c_str());
 
-    std::wstring command = QuoteArgument(executable);
-    for (const wchar_t* flag : {L"--headless", L"--no-sandbox", L"--disable-gpu", L"--no-first-run",
-                                L"--disable-background-networking", L"--disable-component-update",
-                                L"--disable-sync", L"--remote-debugging-port=0", L"--log-level=3"})
-        command += std::wstring(L" ") + flag;
-    command += L" " + QuoteArgument(L"--user-data-dir=" + UnixPathOf(folder));
-    command += L" about:blank";
+    std::vector<std::wstring> args = {executable,
+                                      L"--headless",
+                                      L"--no-sandbox",
+                                      L"--disable-gpu",
+                                      L"--no-first-run",
+                                      L"--disable-background-networking",
+                                      L"--disable-component-update",
+                                      L"--disable-sync",
+                                      L"--remote-debugging-port=0",
+                                      L"--user-data-dir=" + UnixPathOf(folder),
+                                      L"about:blank"};
+    std::wstring command;
+    if (executable[0] == L'/' && RunningUnderWine()) {
+        command = QuietUnixCommand(args);
+    } else {
+        for (const std::wstring& arg : args)
+            command += (command.empty() ? L"" : L" ") + QuoteArgument(arg);
+    }
 
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     ScopedKernelHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
