@@ -86,6 +86,9 @@ TEST(BrowserFailures, BrowserDeathFailsPendingAndLaterCalls) {
     EXPECT_TRUE(FAILED(later));
     EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_TRUE(FAILED(page.controller()->PutBounds({0, 0, 10, 10})));
+    EXPECT_EQ(environment->CreateController(page.parent(),
+                                            [](HRESULT, pmb::Controller*) { return S_OK; }),
+              HRESULT_FROM_WIN32(ERROR_CONNECTION_ABORTED));
 }
 
 // Posts a message inside the layer's range to a thread after 20 s unless stopped first.
