@@ -39,6 +39,29 @@ protected:
 std::wstring* BrowserView::folder_ = nullptr;
 pmb::Ref<pmb::Environment>* BrowserView::environment_ = nullptr;
 
+TEST_F(BrowserView, TwoPagesOfOneBrowserKeepApart) {
+    Page other(environment_->get());
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(page_->NavigateAndWait(Document(L"one.html", "<title>one</title>")));
+    ASSERT_TRUE(other.NavigateAndWait(Document(L"two.html", "<title>two</title>")));
+    int mine = 0, theirs = 0;
+    pmb::EventToken a, b;
+    page_->view()->AddWebMessageReceived([&](pmb::WebMessageReceivedArgs&) { return ++mine, S_OK; },
+                                         &a);
+    other.view()->AddWebMessageReceived(
+        [&](pmb::WebMessageReceivedArgs&) { return ++theirs, S_OK; }, &b);
+    std::wstring title;
+    ASSERT_HRESULT_SUCCEEDED(other.Run(L"chrome.webview.postMessage('x'); document.title", &title));
+    EXPECT_EQ(title, L"\"two\"");
+    ASSERT_HRESULT_SUCCEEDED(page_->Run(L"document.title", &title));
+    EXPECT_EQ(title, L"\"one\"");
+    ASSERT_TRUE(pmbtest::PumpUntil([&] { return theirs == 1; }));
+    EXPECT_EQ(mine, 0);
+    std::wstring source;
+    page_->view()->GetSource(&source);
+    EXPECT_NE(source.find(L"one.html"), std::wstring::npos);
+}
+
 struct ScriptCase {
     const wchar_t* script;
     const wchar_t* json;  // null: the script fails
