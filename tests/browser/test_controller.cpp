@@ -2,6 +2,9 @@
 // a person sees on the screen.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <imm.h>
+
 #include "BrowserTestSupport.h"
 
 namespace {
@@ -139,6 +142,38 @@ TEST_F(BrowserController, KeysAreOfferedAsAcceleratorsFirst) {
             return mark == L"\"undefined\"";
         },
         10000));
+}
+
+TEST_F(BrowserController, ImeTextReachesThePage) {
+    ASSERT_TRUE(page_->NavigateAndWait(Document(L"ime.html", "<input id=i>")));
+    HWND window = page_->window();
+    SetForegroundWindow(page_->parent());
+    page_->controller()->MoveFocus(pmb::kMoveFocusProgrammatic);
+    ASSERT_HRESULT_SUCCEEDED(page_->Run(L"document.getElementById('i').focus(); 1"));
+    HIMC context = ImmGetContext(window);
+    ASSERT_NE(context, nullptr);
+    ImmSetOpenStatus(context, TRUE);
+    std::wstring value;
+    const auto valueIs = [&](const std::wstring& expected) {
+        return pmbtest::PumpUntil(
+            [&] {
+                page_->Run(L"document.getElementById('i').value", &value);
+                return value == L"\"" + expected + L"\"";
+            },
+            5000);
+    };
+    // The composition shows in the page while it is made, and the result is put in once.
+    wchar_t first[] = L"\u65e5\u672c";
+    ASSERT_TRUE(ImmSetCompositionStringW(context, SCS_SETSTR, first,
+                                         sizeof(first) - sizeof(wchar_t), nullptr, 0));
+    EXPECT_TRUE(valueIs(first)) << "while composing";
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    wchar_t second[] = L"\u8a9e";
+    ImmSetCompositionStringW(context, SCS_SETSTR, second, sizeof(second) - sizeof(wchar_t), nullptr,
+                             0);
+    ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    ImmReleaseContext(window, context);
+    EXPECT_TRUE(valueIs(L"\u65e5\u672c\u8a9e"));
 }
 
 TEST_F(BrowserController, TabAtTheLastPlaceAsksToMoveFocusOut) {
