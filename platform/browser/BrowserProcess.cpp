@@ -116,8 +116,13 @@ HRESULT BrowserProcess::Acquire(const std::wstring& executable, const std::wstri
     {
         std::lock_guard<std::mutex> lock(registryLock);
         if (auto running = Registry()[key].lock()) {
-            *browser = running;
-            return S_OK;
+            if (!running->connection().IsGone()) {
+                *browser = running;
+                return S_OK;
+            }
+            // Its browser died: whoever still holds it keeps the dead one, and a new browser
+            // takes the folder.
+            running->lock_.reset();
         }
     }
     std::shared_ptr<BrowserProcess> started(new BrowserProcess());

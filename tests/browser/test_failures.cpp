@@ -59,7 +59,8 @@ TEST(BrowserFailures, FolderHeldByAnotherProcessIsRefused) {
 }
 
 TEST(BrowserFailures, BrowserDeathFailsPendingAndLaterCalls) {
-    const auto environment = pmbtest::StartEnvironment(pmbtest::FreshFolder());
+    const std::wstring folder = pmbtest::FreshFolder();
+    const auto environment = pmbtest::StartEnvironment(folder);
     ASSERT_TRUE(environment);
     pmbtest::Page page(environment.get());
     ASSERT_TRUE(page.ok());
@@ -89,6 +90,18 @@ TEST(BrowserFailures, BrowserDeathFailsPendingAndLaterCalls) {
     EXPECT_EQ(environment->CreateController(page.parent(),
                                             [](HRESULT, pmb::Controller*) { return S_OK; }),
               HRESULT_FROM_WIN32(ERROR_CONNECTION_ABORTED));
+    // A new environment on the folder starts a new browser.
+    HRESULT hr = E_FAIL;
+    const auto restarted = pmbtest::StartEnvironment(folder, &hr);
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    DWORD newPid = 0;
+    restarted->GetBrowserProcessId(&newPid);
+    EXPECT_NE(newPid, pid);
+    pmbtest::Page again(restarted.get());
+    ASSERT_TRUE(again.ok());
+    std::wstring json;
+    EXPECT_HRESULT_SUCCEEDED(again.Run(L"'back'", &json));
+    EXPECT_EQ(json, L"\"back\"");
 }
 
 // Posts a message inside the layer's range to a thread after 20 s unless stopped first.
