@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kLockFileName[] = L"\\PmbBrowser.lock";
 constexpr wchar_t kPortFileName[] = L"\\DevToolsActivePort";
+constexpr wchar_t kLaunchPidFileName[] = L"\\PmbBrowser.pid";
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCloseTimeoutMs = 10000;
 
@@ -55,23 +56,46 @@ std::wstring QuoteArgument(const std::wstring& arg) {
     return quoted + L"\"";
 }
 
+std::wstring ReadSmallFile(const std::wstring& path);
+
 // Wine hands a Unix program the terminal's streams, not ours: a shell silences the browser's
-// diagnostics, and exec keeps the browser's process the one we started.
-std::wstring QuietUnixCommand(const std::vector<std::wstring>& args) {
-    std::wstring line = L"/bin/sh -c \"exec";
-    for (const std::wstring& arg : args) {
-        line += L" '";
+// diagnostics, writes its own process id (which exec hands on to the browser) into pidFile, and
+// execs the browser.
+std::wstring QuietUnixCommand(const std::vector<std::wstring>& args, const std::wstring& pidFile) {
+    const auto quote = [](const std::wstring& arg) {
+        std::wstring quoted = L"'";
         for (wchar_t c : arg) {
             if (c == L'\'')
-                line += L"'\\''";
+                quoted += L"'\\''";
             else if (c == L'"')
-                line += L"\\\"";
+                quoted += L"\\\"";
             else
-                line += c;
+                quoted += c;
         }
-        line += L"'";
-    }
+        return quoted + L"'";
+    };
+    std::wstring line = L"/bin/sh -c \"echo $$ > " + quote(pidFile) + L"; exec";
+    for (const std::wstring& arg : args) line += L" " + quote(arg);
     return line + L" >/dev/null 2>&1\"";
+}
+
+// Whether a Unix process runs, as /proc shows it through the Z: drive; a zombie has ended.
+bool UnixProcessAlive(DWORD pid) {
+    const std::wstring status = ReadSmallFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status");
+    return !status.empty() && status.find(L"State:\tZ") == std::wstring::npos;
+}
+
+void KillUnixProcess(DWORD pid) {
+    std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info))
+        return;
+    WaitForSingleObject(info.hProcess, 5000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
 }
 
 std::wstring ReadSmallFile(const std::wstring& path) {
@@ -168,7 +192,9 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
                                       L"about:blank"};
     std::wstring command;
     if (executable[0] == L'/' && RunningUnderWine()) {
-        command = QuietUnixCommand(args);
+        launchPidFile_ = folder + kLaunchPidFileName;
+        DeleteFileW(launchPidFile_.c_str());
+        command = QuietUnixCommand(args, UnixPathOf(launchPidFile_));
     } else {
         for (const std::wstring& arg : args)
             command += (command.empty() ? L"" : L" ") + QuoteArgument(arg);
@@ -196,9 +222,19 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
     unsigned short port = 0;
     std::string path;
     HRESULT hr = WaitForPort(portFile, &port, &path);
-    if (FAILED(hr)) return hr;
-    connection_ = Connection::Open(port, path);
-    if (!connection_) return HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
+    if (SUCCEEDED(hr)) {
+        connection_ = Connection::Open(port, path);
+        if (!connection_) hr = HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
+    }
+    if (FAILED(hr)) {
+        // A browser that started but cannot be reached must not stay behind.
+        if (launchPid_ != 0)
+            KillUnixProcess(launchPid_);
+        else
+            TerminateProcess(process_.get(), 1);
+        return hr;
+    }
+    if (launchPid_ != 0) processId_ = launchPid_;
     LearnIdentity();
     RecordProcessId();
     return S_OK;
@@ -219,6 +255,11 @@ HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short
             if (*port != 0 && !path->empty()) return S_OK;
         }
         if (WaitForSingleObject(process_.get(), 25) == WAIT_OBJECT_0)
+            return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
+        // Under Wine the handle does not tell when the Unix program ends; its id does.
+        if (launchPid_ == 0 && !launchPidFile_.empty())
+            launchPid_ = static_cast<DWORD>(_wtoi(ReadSmallFile(launchPidFile_).c_str()));
+        if (launchPid_ != 0 && !UnixProcessAlive(launchPid_))
             return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
     }
     return HRESULT_FROM_WIN32(ERROR_TIMEOUT);

@@ -39,6 +39,8 @@ private:
     ScopedKernelHandle process_;
     std::unique_ptr<Connection> connection_;
     DWORD processId_ = 0;
+    DWORD launchPid_ = 0;  // the Unix process id the launching shell reported
+    std::wstring launchPidFile_;
     std::wstring version_;
     std::wstring pidFile_;
 };

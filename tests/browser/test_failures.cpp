@@ -20,6 +20,18 @@ TEST(BrowserFailures, MissingExecutableIsFileNotFound) {
     EXPECT_FALSE(called);
 }
 
+TEST(BrowserFailures, ProgramThatIsNoBrowserFailsWithoutWaiting) {
+    bool called = false;
+    const DWORD start = GetTickCount();
+    const HRESULT hr =
+        pmb::CreateEnvironment(L"/bin/true", pmbtest::FreshFolder().c_str(),
+                               [&](HRESULT, pmb::Environment*) { return called = true, S_OK; });
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED));
+    EXPECT_LT(GetTickCount() - start, 5000u) << "not the 30 s start time-out";
+    pmbtest::PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(called);
+}
+
 TEST(BrowserFailures, InstalledVersionIsTheBrowsers) {
     std::wstring version;
     ASSERT_HRESULT_SUCCEEDED(pmb::GetAvailableBrowserVersionString(nullptr, &version));
