@@ -303,13 +303,21 @@ BrowserProcess::~BrowserProcess() {
         if (it != Registry().end() && it->second.expired()) Registry().erase(it);
     }
     if (connection_) {
-        bool ended = connection_->IsGone();
-        if (!ended && SUCCEEDED(connection_->Call("Browser.close", nullptr, "")))
-            ended = connection_->WaitForEnd(kCloseTimeoutMs);
+        if (!connection_->IsGone() && SUCCEEDED(connection_->Call("Browser.close", nullptr, "")))
+            connection_->WaitForEnd(kCloseTimeoutMs);
         connection_.reset();
-        if (ended && !pidFile_.empty()) DeleteFileW(pidFile_.c_str());
     }
-    if (process_) WaitForSingleObject(process_.get(), kCloseTimeoutMs);
+    bool gone = true;
+    if (launchPid_ != 0) {
+        const DWORD start = GetTickCount();
+        while (UnixProcessAlive(launchPid_) && GetTickCount() - start < kCloseTimeoutMs) Sleep(20);
+        // A browser that did not close when asked is ended, never left running.
+        if (UnixProcessAlive(launchPid_)) KillUnixProcess(launchPid_);
+        gone = !UnixProcessAlive(launchPid_);
+    } else if (process_) {
+        gone = WaitForSingleObject(process_.get(), kCloseTimeoutMs) == WAIT_OBJECT_0;
+    }
+    if (gone && !pidFile_.empty()) DeleteFileW(pidFile_.c_str());
 }
 
 }  // namespace pmb
