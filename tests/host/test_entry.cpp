@@ -4,27 +4,17 @@
 #include <windows.h>
 
 #include "PmHtmlEditApi.h"
+#include "support/EnteredEditorTest.h"
 #include "testhost/TestHost.h"
 #include "window/EditorWindow.h"
 
 namespace {
 
-class EditorEntry : public ::testing::Test {
+class EditorEntry : public EnteredEditorTest {
 protected:
-    void SetUp() override {
-        host_ = std::make_unique<TestHost>();
-        ASSERT_TRUE(host_->LoadEditor()) << "PmHtmlEdit.dll beside the test program";
-        table_ = host_->Entry();
-        ASSERT_NE(table_, nullptr);
-    }
-    void TearDown() override { host_.reset(); }
-
     void* const* Slots() const {
         return reinterpret_cast<void* const*>(&table_->GetHtmlEditorVersion);
     }
-
-    std::unique_ptr<TestHost> host_;
-    const PmEditorFunctionTable* table_ = nullptr;
 };
 
 TEST_F(EditorEntry, TableHeaderSlotsAndCallbacksBlock) {

@@ -7,22 +7,15 @@
 #include <string>
 
 #include "PmHtmlEditApi.h"
+#include "support/EnteredEditorTest.h"
 #include "testhost/TestHost.h"
 
 namespace {
 
 using Slot = int(PMCALL*)(const char*, char*, int, int);
 
-class ConversionSlots : public ::testing::Test {
+class ConversionSlots : public EnteredEditorTest {
 protected:
-    void SetUp() override {
-        host_ = std::make_unique<TestHost>();
-        ASSERT_TRUE(host_->LoadEditor()) << "PmHtmlEdit.dll beside the test program";
-        table_ = host_->Entry();
-        ASSERT_NE(table_, nullptr);
-    }
-    void TearDown() override { host_.reset(); }
-
     static std::string Call(Slot slot, const char* text, int charset = 0) {
         int length = slot(text, nullptr, 0, charset);
         std::string out(length + 1, '\x7f');
@@ -31,9 +24,6 @@ protected:
         out.resize(length);
         return out;
     }
-
-    std::unique_ptr<TestHost> host_;
-    const PmEditorFunctionTable* table_ = nullptr;
 };
 
 TEST_F(ConversionSlots, SizeQuery) {

@@ -16,6 +16,8 @@
 #include "host/AddBuffer.h"
 #include "host/ExtSjis.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
 
 constexpr int kRepeats = 7;
@@ -23,27 +25,9 @@ constexpr size_t kTextBytes = 8 << 20;
 constexpr size_t kAppendBytes = 10 << 20;
 constexpr int kPiece = 100;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
 template <typename F>
 double Best(F run) {
-    double best = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        double start = Now();
-        run();
-        double took = Now() - start;
-        if (took < best) best = took;
-    }
-    return best;
+    return bench::Best(kRepeats, run);
 }
 
 // Mail-like text: Japanese sentences (kana, kanji, full-width punctuation) mixed with ASCII

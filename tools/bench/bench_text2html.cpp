@@ -20,31 +20,15 @@
 #include "host/Settings.h"
 #include "testhost/TestHost.h"
 
+#include "bench/BenchClock.h"
+
 namespace {
 
 constexpr int kRepeats = 15;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
 template <typename F>
 double Best(F run) {
-    double best = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        double start = Now();
-        run();
-        double took = Now() - start;
-        if (took < best) best = took;
-    }
-    return best;
+    return bench::Best(kRepeats, run);
 }
 
 // A plain-text Japanese mail, over and over: greetings and prose, quoted lines, URLs and
