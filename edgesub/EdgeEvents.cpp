@@ -116,7 +116,9 @@ HRESULT CEdge::OnAcceleratorKeyPressed(pmb::AcceleratorKeyPressedArgs& args) {
             s.callbacks.OnAcceleratorKey(callbackContext, message, static_cast<int>(key)))
             args.PutHandled(TRUE);
     }
-    if (kind == pmb::kKeyDown && (key == VK_F5 || key == 'R')) args.PutHandled(TRUE);
+    // R counts only with Ctrl: a layer that reports plain letters too must still let them type.
+    bool reloadKey = key == VK_F5 || (key == 'R' && GetKeyState(VK_CONTROL) < 0);
+    if (kind == pmb::kKeyDown && reloadKey) args.PutHandled(TRUE);
     return S_OK;
 }
 

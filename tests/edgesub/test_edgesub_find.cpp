@@ -1,0 +1,57 @@
+// The find dialog of ProcessCommand: opened over the client's window, searching from the
+// selection or from the top, closed by the user.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "EdgeHarness.h"
+
+namespace edgesub_find {
+
+using edgesub_harness::EdgeInstance;
+
+struct DialogSeen {
+    std::wstring caption;
+    RECT editRect{};
+    std::wstring topText;
+};
+
+// Plays the user: waits for the dialog, types text, presses the button, then Close.
+void DriveFindDialog(const wchar_t* text, int button, DialogSeen* seen) {
+    HWND dialog = nullptr;
+    for (int i = 0; i < 200 && !dialog; ++i) {
+        Sleep(50);
+        dialog = FindWindowW(L"#32770", L"検索");
+    }
+    if (!dialog) return;
+    wchar_t caption[64] = {};
+    GetWindowTextW(dialog, caption, 64);
+    seen->caption = caption;
+    wchar_t top[64] = {};
+    GetDlgItemTextW(dialog, 1002, top, 64);
+    seen->topText = top;
+    SetDlgItemTextW(dialog, 1001, text);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    Sleep(1500);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+TEST(FindDialog, FindsFromTheTopAndStaysOpenUntilClosed) {
+    EdgeInstance edge;
+    ASSERT_TRUE(edge.Ready());
+    ASSERT_TRUE(edge.Load(
+        "<html><meta charset='utf-8'><body><p>one needle</p><p>two it's \"q\"</p></body></html>"));
+    const PmEngineFunctionTable& t = edge.T();
+    DialogSeen seen;
+    std::thread user(DriveFindDialog, L"it's \"q", 1002, &seen);
+    EXPECT_EQ(t.ProcessCommand(edge.Handle(), 40013), 1);
+    user.join();
+    EXPECT_EQ(seen.caption, L"検索");
+    EXPECT_EQ(seen.topText, L"先頭から(&T)");
+    EXPECT_EQ(edge.Eval(L"String(getSelection())"), L"it's \"q");
+    EXPECT_EQ(t.IsCommandExecuting(edge.Handle()), 0);
+}
+
+}  // namespace edgesub_find
