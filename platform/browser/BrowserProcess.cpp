@@ -1,0 +1,238 @@
+#include "platform/browser/BrowserProcess.h"
+
+#include <shlobj.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/browser/BrowserLayer.h"
+
+namespace pmb {
+
+namespace {
+
+constexpr wchar_t kLockFileName[] = L"\\PmbBrowser.lock";
+constexpr wchar_t kPortFileName[] = L"\\DevToolsActivePort";
+constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kCloseTimeoutMs = 10000;
+
+std::mutex registryLock;
+std::map<std::wstring, std::weak_ptr<BrowserProcess>>& Registry() {
+    static std::map<std::wstring, std::weak_ptr<BrowserProcess>> registry;
+    return registry;
+}
+
+using WineUnixName = char*(CDECL*)(const wchar_t*);
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t buffer[MAX_PATH * 2];
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH * 2, buffer, nullptr);
+    if (n == 0 || n >= MAX_PATH * 2) return path;
+    std::wstring full(buffer, n);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return full;
+}
+
+std::wstring Lower(std::wstring text) {
+    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// A Unix path names a file the Windows side sees through the Z: drive.
+std::wstring AccessiblePath(const std::wstring& path) {
+    if (!path.empty() && path[0] == L'/') return WindowsPathOfUnix(path);
+    return path;
+}
+
+std::wstring QuoteArgument(const std::wstring& arg) {
+    if (arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring quoted = L"\"";
+    for (wchar_t c : arg) {
+        if (c == L'"') quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"\"";
+}
+
+std::wstring ReadSmallFile(const std::wstring& path) {
+    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    char buffer[4096];
+    DWORD read = 0;
+    if (!ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr)) return {};
+    return FromUtf8(std::string(buffer, read));
+}
+
+}  // namespace
+
+bool RunningUnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::wstring UnixPathOf(const std::wstring& windowsPath) {
+    auto unixName = reinterpret_cast<WineUnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return windowsPath;
+    char* name = unixName(windowsPath.c_str());
+    if (name == nullptr) return windowsPath;
+    std::wstring result = FromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+std::wstring WindowsPathOfUnix(const std::wstring& unixPath) {
+    std::wstring path = L"Z:" + unixPath;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+HRESULT BrowserProcess::Acquire(const std::wstring& executable, const std::wstring& folder,
+                                std::shared_ptr<BrowserProcess>* browser) {
+    const std::wstring full = FullPath(folder);
+    const std::wstring key = Lower(full);
+    {
+        std::lock_guard<std::mutex> lock(registryLock);
+        if (auto running = Registry()[key].lock()) {
+            *browser = running;
+            return S_OK;
+        }
+    }
+    std::shared_ptr<BrowserProcess> started(new BrowserProcess());
+    started->key_ = key;
+    HRESULT hr = started->Start(executable, full);
+    if (FAILED(hr)) return hr;
+    std::lock_guard<std::mutex> lock(registryLock);
+    Registry()[key] = started;
+    *browser = std::move(started);
+    return S_OK;
+}
+
+HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(AccessiblePath(executable).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
+        return HRESULT_FROM_WIN32(made);
+    // Held without sharing for the browser's life: another process's open fails at once.
+    lock_.reset(CreateFileW((folder + kLockFileName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!lock_) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                       error == ERROR_ACCESS_DENIED
+                   ? E_ACCESSDENIED
+                   : HRESULT_FROM_WIN32(error);
+    }
+    const std::wstring portFile = folder + kPortFileName;
+    DeleteFileW(portFile.c_str());
+
+    std::wstring command = QuoteArgument(executable);
+    for (const wchar_t* flag : {L"--headless", L"--no-sandbox", L"--disable-gpu", L"--no-first-run",
+                                L"--disable-background-networking", L"--disable-component-update",
+                                L"--disable-sync", L"--remote-debugging-port=0", L"--log-level=3"})
+        command += std::wstring(L" ") + flag;
+    command += L" " + QuoteArgument(L"--user-data-dir=" + UnixPathOf(folder));
+    command += L" about:blank";
+
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    ScopedKernelHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                       0, nullptr));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_PATH_NOT_FOUND ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+                                             : HRESULT_FROM_WIN32(error);
+    }
+    CloseHandle(info.hThread);
+    process_.reset(info.hProcess);
+    processId_ = info.dwProcessId;
+
+    unsigned short port = 0;
+    std::string path;
+    HRESULT hr = WaitForPort(portFile, &port, &path);
+    if (FAILED(hr)) return hr;
+    connection_ = Connection::Open(port, path);
+    if (!connection_) return HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
+    LearnIdentity();
+    RecordProcessId();
+    return S_OK;
+}
+
+HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short* port,
+                                    std::string* path) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kStartTimeoutMs) {
+        // The browser writes the file whole; a second line means it is complete.
+        const std::wstring text = ReadSmallFile(portFile);
+        const size_t newline = text.find(L'\n');
+        if (newline != std::wstring::npos && newline + 1 < text.size()) {
+            *port = static_cast<unsigned short>(_wtoi(text.c_str()));
+            std::wstring rest = text.substr(newline + 1);
+            while (!rest.empty() && (rest.back() == L'\n' || rest.back() == L'\r')) rest.pop_back();
+            *path = ToUtf8(rest);
+            if (*port != 0 && !path->empty()) return S_OK;
+        }
+        if (WaitForSingleObject(process_.get(), 25) == WAIT_OBJECT_0)
+            return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
+    }
+    return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+}
+
+void BrowserProcess::LearnIdentity() {
+    Json result;
+    if (SUCCEEDED(connection_->CallAndWait("Browser.getVersion", nullptr, "", 10000, &result))) {
+        const std::string product = JsonString(result, "product");
+        const size_t slash = product.find('/');
+        version_ = FromUtf8(slash == std::string::npos ? product : product.substr(slash + 1));
+    }
+    // Under Wine the process id that CreateProcess reports is not the Unix one.
+    if (SUCCEEDED(
+            connection_->CallAndWait("SystemInfo.getProcessInfo", nullptr, "", 10000, &result))) {
+        const Json& list = JsonMember(result, "processInfo");
+        if (list.is_array())
+            for (const Json& entry : list)
+                if (JsonString(entry, "type") == "browser")
+                    processId_ = static_cast<DWORD>(JsonInt(entry, "id"));
+    }
+}
+
+void BrowserProcess::RecordProcessId() {
+    wchar_t dir[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"PMH_PID_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH || processId_ == 0) return;
+    pidFile_ = AccessiblePath(dir) + L"\\browser-" + std::to_wstring(processId_) + L".pid";
+    ScopedKernelHandle file(CreateFileW(pidFile_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    const std::string text = std::to_string(processId_) + "\n";
+    DWORD written = 0;
+    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+BrowserProcess::~BrowserProcess() {
+    {
+        std::lock_guard<std::mutex> lock(registryLock);
+        auto it = Registry().find(key_);
+        if (it != Registry().end() && it->second.expired()) Registry().erase(it);
+    }
+    if (connection_) {
+        bool ended = connection_->IsGone();
+        if (!ended && SUCCEEDED(connection_->Call("Browser.close", nullptr, "")))
+            ended = connection_->WaitForEnd(kCloseTimeoutMs);
+        connection_.reset();
+        if (ended && !pidFile_.empty()) DeleteFileW(pidFile_.c_str());
+    }
+    if (process_) WaitForSingleObject(process_.get(), kCloseTimeoutMs);
+}
+
+}  // namespace pmb

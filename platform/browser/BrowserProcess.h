@@ -1,0 +1,51 @@
+// The browser process behind one user data folder: started on first use, shared by every
+// environment of this process on that folder, and ended with Browser.close when the last one
+// lets go. A lock file in the folder keeps other processes' browsers off it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ScopedWin.h"
+#include "platform/browser/Connection.h"
+
+namespace pmb {
+
+class BrowserProcess {
+public:
+    // Starts or joins the browser for the folder. E_ACCESSDENIED when another process holds the
+    // folder, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the executable does not exist.
+    static HRESULT Acquire(const std::wstring& executable, const std::wstring& folder,
+                           std::shared_ptr<BrowserProcess>* browser);
+    ~BrowserProcess();
+    BrowserProcess(const BrowserProcess&) = delete;
+    BrowserProcess& operator=(const BrowserProcess&) = delete;
+
+    Connection& connection() { return *connection_; }
+    DWORD processId() const { return processId_; }
+    const std::wstring& version() const { return version_; }
+
+private:
+    BrowserProcess() = default;
+    HRESULT Start(const std::wstring& executable, const std::wstring& folder);
+    HRESULT WaitForPort(const std::wstring& portFile, unsigned short* port, std::string* path);
+    void LearnIdentity();
+    void RecordProcessId();
+
+    std::wstring key_;
+    ScopedKernelHandle lock_;
+    ScopedKernelHandle process_;
+    std::unique_ptr<Connection> connection_;
+    DWORD processId_ = 0;
+    std::wstring version_;
+    std::wstring pidFile_;
+};
+
+// Path helpers shared with the view: Unix paths as Wine shows them and back.
+std::wstring UnixPathOf(const std::wstring& windowsPath);
+std::wstring WindowsPathOfUnix(const std::wstring& unixPath);
+bool RunningUnderWine();
+
+}  // namespace pmb

@@ -1,0 +1,94 @@
+// The controller's window: registration, the thin window procedure, painting and focus.
+#include "platform/browser/Controller.h"
+
+namespace pmb {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"Chrome_WidgetWin_0";
+
+bool RegisterWindowClass() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ControllerImpl::WindowProc;
+    wc.hInstance = LayerModule();
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32513));  // the I-beam
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+bool ControllerImpl::CreateChildWindow() {
+    if (!IsWindow(parent_)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (!RegisterWindowClass()) return false;
+    window_ =
+        CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP,
+                        0, 0, 0, 0, parent_, nullptr, LayerModule(), nullptr);
+    if (window_ == nullptr) return false;
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return true;
+}
+
+LRESULT CALLBACK ControllerImpl::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    auto* self = reinterpret_cast<ControllerImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+        case WM_PAINT: return self->OnPaint(), 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_SETFOCUS: return self->OnSetFocus(), 0;
+        case WM_KILLFOCUS: return self->OnKillFocus(), 0;
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTTAB;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: return self->OnKeyDown(message, wParam, lParam), 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: return self->OnKeyUp(message, wParam, lParam), 0;
+        case WM_CHAR: return self->OnChar(wParam), 0;
+        case WM_IME_COMPOSITION:
+            if (self->OnImeComposition(lParam)) return 0;
+            break;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_MOUSEWHEEL: return self->OnMouse(message, wParam, lParam), 0;
+        case WM_DESTROY: return self->OnDestroy(), 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void ControllerImpl::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    RECT client;
+    GetClientRect(window_, &client);
+    if (frame_ != nullptr) {
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, frame_);
+        SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, frameSize_.cx,
+                   frameSize_.cy, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    } else {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    EndPaint(window_, &paint);
+}
+
+void ControllerImpl::OnSetFocus() { gotFocus_.Raise(); }
+
+void ControllerImpl::OnKillFocus() { lostFocus_.Raise(); }
+
+void ControllerImpl::OnDestroy() { window_ = nullptr; }
+
+}  // namespace pmb

@@ -1,0 +1,106 @@
+// Page frames arrive as encoded images; WIC turns them into bitmaps that WM_PAINT can draw.
+#include <windows.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <string>
+
+#include "platform/browser/Controller.h"
+
+namespace pmb {
+
+namespace {
+
+template <typename T>
+struct ComRelease {
+    T* p = nullptr;
+    ~ComRelease() {
+        if (p != nullptr) p->Release();
+    }
+};
+
+}  // namespace
+
+std::string Unbase64(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int count = 0;
+    for (unsigned char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else
+            continue;
+        bits = (bits << 6) | static_cast<uint32_t>(value);
+        if (++count == 4) {
+            out += static_cast<char>(bits >> 16);
+            out += static_cast<char>(bits >> 8);
+            out += static_cast<char>(bits);
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 3) {
+        out += static_cast<char>(bits >> 10);
+        out += static_cast<char>(bits >> 2);
+    } else if (count == 2) {
+        out += static_cast<char>(bits >> 4);
+    }
+    return out;
+}
+
+HBITMAP DecodeFrame(const std::string& encoded, SIZE* size) {
+    static const bool comReady =
+        SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || true;
+    (void)comReady;
+    ComRelease<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&factory.p))))
+        return nullptr;
+    ComRelease<IStream> stream;
+    stream.p = SHCreateMemStream(reinterpret_cast<const BYTE*>(encoded.data()),
+                                 static_cast<UINT>(encoded.size()));
+    ComRelease<IWICBitmapDecoder> decoder;
+    ComRelease<IWICBitmapFrameDecode> frame;
+    ComRelease<IWICFormatConverter> converter;
+    if (stream.p == nullptr ||
+        FAILED(factory.p->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
+                                                  &decoder.p)) ||
+        FAILED(decoder.p->GetFrame(0, &frame.p)) ||
+        FAILED(factory.p->CreateFormatConverter(&converter.p)) ||
+        FAILED(converter.p->Initialize(frame.p, GUID_WICPixelFormat32bppBGRA,
+                                       WICBitmapDitherTypeNone, nullptr, 0,
+                                       WICBitmapPaletteTypeCustom)))
+        return nullptr;
+    UINT width = 0, height = 0;
+    if (FAILED(converter.p->GetSize(&width, &height)) || width == 0 || height == 0) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap == nullptr) return nullptr;
+    if (FAILED(converter.p->CopyPixels(nullptr, width * 4, width * height * 4,
+                                       static_cast<BYTE*>(bits)))) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    size->cx = static_cast<LONG>(width);
+    size->cy = static_cast<LONG>(height);
+    return bitmap;
+}
+
+}  // namespace pmb

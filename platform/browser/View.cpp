@@ -1,0 +1,270 @@
+#include "platform/browser/View.h"
+
+#include "platform/browser/ViewArgs.h"
+
+namespace pmb {
+
+namespace {
+
+constexpr char kBindingName[] = "__pmbPostMessage";
+// Gives every document of the page chrome.webview.postMessage over the binding; messages travel
+// as JSON so that the receiver knows whether the page posted a string.
+constexpr char kMessagingScript[] = R"JS((() => {
+  const post = window.__pmbPostMessage;
+  if (typeof post !== 'function') return;
+  window.chrome = window.chrome || {};
+  if (window.chrome.webview) return;
+  const webview = { postMessage(message) {
+    post(JSON.stringify(message === undefined ? null : message));
+  } };
+  Object.defineProperty(window.chrome, 'webview', { value: webview });
+})())JS";
+constexpr HRESULT kClosedError = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+constexpr HRESULT kScriptError = E_FAIL;
+
+class SettingsImpl : public RefCounted<Settings> {
+public:
+    explicit SettingsImpl(ViewImpl* view) : view_(Ref<ViewImpl>::Share(view)) {}
+    HRESULT PutIsScriptEnabled(BOOL enabled) override {
+        view_->ApplySetting("script", enabled != FALSE);
+        return S_OK;
+    }
+    HRESULT PutAreDefaultScriptDialogsEnabled(BOOL enabled) override {
+        view_->ApplySetting("dialogs", enabled != FALSE);
+        return S_OK;
+    }
+    HRESULT PutIsWebMessageEnabled(BOOL enabled) override {
+        view_->ApplySetting("messages", enabled != FALSE);
+        return S_OK;
+    }
+
+private:
+    Ref<ViewImpl> view_;
+};
+
+// The result of Runtime.evaluate as the JSON text of JSON.stringify.
+std::wstring ScriptResultJson(const Json& remote) {
+    const std::string type = JsonString(remote, "type");
+    if (type == "undefined" || type == "function" || type == "symbol") return L"null";
+    const Json& unserializable = JsonMember(remote, "unserializableValue");
+    if (unserializable.is_string())
+        return unserializable.get<std::string>() == "-0" ? L"0" : L"null";
+    const Json& value = JsonMember(remote, "value");
+    return DumpJson(value);
+}
+
+}  // namespace
+
+ViewImpl::ViewImpl(std::shared_ptr<BrowserProcess> browser) : browser_(std::move(browser)) {}
+
+ViewImpl::~ViewImpl() { Close(); }
+
+HRESULT ViewImpl::Usable() const {
+    if (closed_) return kClosedError;
+    if (browser_->connection().IsGone()) return kBrowserGone;
+    return S_OK;
+}
+
+HRESULT ViewImpl::Send(const std::string& method, Json params, Connection::Reply reply) {
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    return connection().Call(method, std::move(params), sessionId_, std::move(reply));
+}
+
+HRESULT ViewImpl::Start(std::function<void(HRESULT)> ready) {
+    Connection& link = connection();
+    browserSink_ = link.AddEventSink(
+        "", [this](const std::string& m, const Json& p) { OnBrowserEvent(m, p); });
+    link.Call("Target.setDiscoverTargets", {{"discover", true}}, "");
+    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+    return link.Call("Target.createTarget", {{"url", "about:blank"}}, "",
+                     [self, ready](HRESULT error, const Json& result) {
+                         if (FAILED(error)) return ready(error);
+                         self->targetId_ = JsonString(result, "targetId");
+                         self->SetUpSession(ready);
+                     });
+}
+
+void ViewImpl::SetUpSession(std::function<void(HRESULT)> ready) {
+    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+    Json attach = {{"targetId", targetId_}, {"flatten", true}};
+    HRESULT hr = connection().Call(
+        "Target.attachToTarget", attach, "", [self, ready](HRESULT error, const Json& result) {
+            if (FAILED(error)) return ready(error);
+            ViewImpl* view = self.get();
+            view->sessionId_ = JsonString(result, "sessionId");
+            view->pageSink_ = view->connection().AddEventSink(
+                view->sessionId_,
+                [view](const std::string& m, const Json& p) { view->OnPageEvent(m, p); });
+            view->Send("Page.enable", nullptr);
+            view->Send("Runtime.enable", nullptr);
+            view->Send(
+                "Fetch.enable",
+                {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}});
+            view->Send("Runtime.addBinding", {{"name", kBindingName}});
+            view->Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kMessagingScript}});
+            view->Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+            view->Send("Runtime.evaluate", {{"expression", kMessagingScript}},
+                       [ready](HRESULT e, const Json&) { ready(e); });
+        });
+    if (FAILED(hr)) ready(hr);
+}
+
+void ViewImpl::Close() {
+    if (closed_) return;
+    closed_ = true;
+    Connection& link = connection();
+    link.RemoveEventSink(pageSink_);
+    link.RemoveEventSink(browserSink_);
+    if (!targetId_.empty()) link.Call("Target.closeTarget", {{"targetId", targetId_}}, "");
+}
+
+void ViewImpl::ApplySetting(const std::string& name, bool value) {
+    if (name == "script") Send("Emulation.setScriptExecutionDisabled", {{"value", !value}});
+    if (name == "messages") webMessages_ = value;
+}
+
+HRESULT ViewImpl::Navigate(const wchar_t* uri) {
+    if (uri == nullptr) return E_INVALIDARG;
+    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+    refusedNavigation_ = false;
+    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+    return Send("Page.navigate", {{"url", ToUtf8(BrowserUrlOf(uri))}},
+                [self](HRESULT error, const Json& result) {
+                    const std::string errorText = JsonString(result, "errorText");
+                    if (self->closed_ || (SUCCEEDED(error) && errorText.empty())) return;
+                    // A navigation that a handler cancelled was reported already.
+                    if (self->refusedNavigation_) return;
+                    self->RaiseNavigationCompleted(
+                        false, errorText == "net::ERR_NAME_NOT_RESOLVED"    ? 13
+                               : errorText == "net::ERR_CONNECTION_REFUSED" ? 12
+                                                                            : 0);
+                });
+}
+
+HRESULT ViewImpl::GetSource(std::wstring* uri) {
+    if (uri == nullptr) return E_POINTER;
+    if (closed_) return kClosedError;
+    *uri = source_;
+    return S_OK;
+}
+
+HRESULT ViewImpl::ExecuteScript(const wchar_t* script, ExecuteScriptCompleted completed) {
+    if (script == nullptr) return E_INVALIDARG;
+    Json params = {{"expression", ToUtf8(script)}, {"returnByValue", true}, {"userGesture", true}};
+    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+    return Send("Runtime.evaluate", std::move(params),
+                [self, completed](HRESULT error, const Json& result) {
+                    if (!completed) return;
+                    if (FAILED(error)) {
+                        completed(error, L"null");
+                    } else if (!JsonMember(result, "exceptionDetails").is_null()) {
+                        completed(kScriptError, L"null");
+                    } else {
+                        const std::wstring json = ScriptResultJson(JsonMember(result, "result"));
+                        completed(S_OK, json.c_str());
+                    }
+                });
+}
+
+HRESULT ViewImpl::GetSettings(Settings** settings) {
+    if (settings == nullptr) return E_POINTER;
+    if (closed_) return kClosedError;
+    *settings = new SettingsImpl(this);
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddWebResourceRequestedFilter(const wchar_t* uri, ResourceContext context) {
+    if (uri == nullptr) return E_INVALIDARG;
+    filters_.push_back({uri, context});
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddNavigationStarting(EventHandler<NavigationStartingArgs> h, EventToken* t) {
+    *t = navigationStarting_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddNavigationCompleted(EventHandler<NavigationCompletedArgs> h, EventToken* t) {
+    *t = navigationCompleted_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddNewWindowRequested(EventHandler<NewWindowRequestedArgs> h, EventToken* t) {
+    *t = newWindowRequested_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddWebMessageReceived(EventHandler<WebMessageReceivedArgs> h, EventToken* t) {
+    *t = webMessageReceived_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
+HRESULT ViewImpl::AddWebResourceRequested(EventHandler<WebResourceRequestedArgs> h, EventToken* t) {
+    *t = webResourceRequested_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
+HRESULT ViewImpl::RemoveEvent(EventToken token) {
+    const bool removed = navigationStarting_.Remove(token) || navigationCompleted_.Remove(token) ||
+                         newWindowRequested_.Remove(token) || webMessageReceived_.Remove(token) ||
+                         webResourceRequested_.Remove(token);
+    return removed ? S_OK : E_INVALIDARG;
+}
+
+HRESULT ViewImpl::CallDevToolsProtocolMethod(const wchar_t* method, const wchar_t* paramsJson,
+                                             DevToolsCallCompleted completed) {
+    if (method == nullptr) return E_INVALIDARG;
+    Json params =
+        paramsJson != nullptr && *paramsJson != 0 ? ParseJson(ToUtf8(paramsJson)) : Json::object();
+    if (params.is_discarded()) return E_INVALIDARG;
+    return Send(ToUtf8(method), std::move(params), [completed](HRESULT error, const Json& result) {
+        if (!completed) return;
+        const std::wstring json = DumpJson(result);
+        completed(error, json.c_str());
+    });
+}
+
+void ViewImpl::RaiseNavigationCompleted(bool success, int status) {
+    NavigationCompletedRecord args;
+    args.success = success ? TRUE : FALSE;
+    args.status = status;
+    navigationCompleted_.Raise(args);
+}
+
+void ViewImpl::OnBindingCalled(const Json& params) {
+    if (JsonString(params, "name") != kBindingName || !webMessages_) return;
+    const Json message = ParseJson(JsonString(params, "payload"));
+    WebMessageReceivedRecord args;
+    args.isString = message.is_string();
+    if (args.isString) args.text = FromUtf8(message.get<std::string>());
+    webMessageReceived_.Raise(args);
+}
+
+void ViewImpl::OnPageEvent(const std::string& method, const Json& params) {
+    if (closed_) return;
+    if (method == "Fetch.requestPaused") {
+        OnRequestPaused(params);
+    } else if (method == "Runtime.bindingCalled") {
+        OnBindingCalled(params);
+    } else if (method == "Page.frameNavigated") {
+        const Json& frame = JsonMember(params, "frame");
+        if (JsonMember(frame, "parentId").is_null()) source_ = FromUtf8(JsonString(frame, "url"));
+    } else if (method == "Page.loadEventFired") {
+        RaiseNavigationCompleted(true, 0);
+    } else if (method == "Page.javascriptDialogOpening") {
+        Send("Page.handleJavaScriptDialog", {{"accept", false}});
+    }
+}
+
+void ViewImpl::OnBrowserEvent(const std::string& method, const Json& params) {
+    if (closed_ || method != "Target.targetCreated") return;
+    const Json& info = JsonMember(params, "targetInfo");
+    if (JsonString(info, "openerId") != targetId_ || targetId_.empty()) return;
+    NewWindowRequestedRecord args;
+    args.uri = FromUtf8(JsonString(info, "url"));
+    newWindowRequested_.Raise(args);
+    if (args.handled)
+        connection().Call("Target.closeTarget", {{"targetId", JsonString(info, "targetId")}}, "");
+}
+
+}  // namespace pmb

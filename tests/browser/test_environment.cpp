@@ -1,0 +1,38 @@
+// Starting, sharing and ending the browser behind an environment.
+#include <gtest/gtest.h>
+
+#include "BrowserTestSupport.h"
+
+namespace {
+
+using pmbtest::FreshFolder;
+using pmbtest::StartEnvironment;
+
+TEST(BrowserEnvironment, StartsSharesAndClosesTheBrowser) {
+    const std::wstring folder = FreshFolder();
+    HRESULT hr = E_FAIL;
+    auto first = StartEnvironment(folder, &hr);
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    ASSERT_TRUE(first);
+    DWORD pid = 0;
+    ASSERT_HRESULT_SUCCEEDED(first->GetBrowserProcessId(&pid));
+    ASSERT_NE(pid, 0u);
+    EXPECT_TRUE(pmbtest::UnixProcessExists(pid));
+    std::wstring version;
+    EXPECT_HRESULT_SUCCEEDED(first->GetBrowserVersionString(&version));
+    EXPECT_NE(version.find(L'.'), std::wstring::npos);
+
+    auto second = StartEnvironment(folder, &hr);
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    DWORD secondPid = 0;
+    second->GetBrowserProcessId(&secondPid);
+    EXPECT_EQ(secondPid, pid) << "the same folder shares one browser";
+
+    first = {};
+    EXPECT_TRUE(pmbtest::UnixProcessExists(pid)) << "one environment still uses it";
+    second = {};
+    EXPECT_TRUE(pmbtest::PumpUntil([&] { return !pmbtest::UnixProcessExists(pid); }, 15000))
+        << "the last release ends the browser";
+}
+
+}  // namespace
