@@ -39,14 +39,6 @@ const PmEngineCallbacks kCallbacks = {CbUnused,         CbGotFocus,  CbNavigatio
                                       CbAcceleratorKey, CbMoveFocus, CbClick,
                                       CbFileDropped};
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
 std::wstring Utf16(const std::string& utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(n, L'\0');
@@ -80,23 +72,54 @@ EdgeLibrary& Library() {
     return library;
 }
 
+namespace {
+
+// The shell reads the user's folders from here on every query; values may hold variables.
+const wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+const wchar_t kLocalName[] = L"Local AppData";
+const wchar_t kLowName[] = L"{A520A1A4-1780-4FF6-BD18-167343C5AF16}";
+
+std::wstring ReadShellFolder(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                                                                 RRF_NOEXPAND,
+                     nullptr, value, &size) != ERROR_SUCCESS)
+        return L"";
+    return value;
+}
+
+void WriteShellFolder(const wchar_t* name, const std::wstring& value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    if (value.empty())
+        RegDeleteValueW(key, name);
+    else
+        RegSetValueExW(key, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+}  // namespace
+
 ScratchAppData::ScratchAppData() {
-    oldLocal_ = KnownFolder(FOLDERID_LocalAppData);
-    oldLow_ = KnownFolder(FOLDERID_LocalAppDataLow);
+    oldLocal_ = ReadShellFolder(kLocalName);
+    oldLow_ = ReadShellFolder(kLowName);
     std::wstring base = MakeTempFolder(L"PmEdgeSubAppData");
     local_ = base + L"Local";
     low_ = base + L"LocalLow";
     CreateDirectoryW(local_.c_str(), nullptr);
     CreateDirectoryW(low_.c_str(), nullptr);
-    SHSetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, local_.c_str());
-    SHSetKnownFolderPath(FOLDERID_LocalAppDataLow, 0, nullptr, low_.c_str());
+    WriteShellFolder(kLocalName, local_);
+    WriteShellFolder(kLowName, low_);
 }
 
 ScratchAppData::~ScratchAppData() {
-    if (!oldLocal_.empty())
-        SHSetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, oldLocal_.c_str());
-    if (!oldLow_.empty())
-        SHSetKnownFolderPath(FOLDERID_LocalAppDataLow, 0, nullptr, oldLow_.c_str());
+    WriteShellFolder(kLocalName, oldLocal_);
+    WriteShellFolder(kLowName, oldLow_);
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
