@@ -1,3 +1,5 @@
+#include <winsock2.h>
+
 #include "EdgeHarness.h"
 
 #include <knownfolders.h>
@@ -83,9 +85,9 @@ const wchar_t kLowName[] = L"{A520A1A4-1780-4FF6-BD18-167343C5AF16}";
 std::wstring ReadShellFolder(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
-                                                                 RRF_NOEXPAND,
-                     nullptr, value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, kShellFolders, name,
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                     &size) != ERROR_SUCCESS)
         return L"";
     return value;
 }
@@ -163,7 +165,8 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
 
 void KillUnixProcess(DWORD pid) {
     std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
-    STARTUPINFOW si{sizeof si};
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &si, &pi)) {
@@ -232,6 +235,62 @@ DWORD EdgeInstance::BrowserProcessId() {
     DWORD pid = 0;
     if (edge->environment) edge->environment->GetBrowserProcessId(&pid);
     return pid;
+}
+
+}  // namespace edgesub_harness
+
+namespace edgesub_harness {
+
+LocalImageServer::LocalImageServer(std::string body) : body_(std::move(body)) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    int length = sizeof address;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 8) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        closesocket(s);
+        return;
+    }
+    listener_ = s;
+    port_ = ntohs(address.sin_port);
+    thread_ = CreateThread(
+        nullptr, 0,
+        [](void* self) -> DWORD {
+            static_cast<LocalImageServer*>(self)->Run();
+            return 0;
+        },
+        this, 0, nullptr);
+}
+
+LocalImageServer::~LocalImageServer() {
+    InterlockedExchange(&stop_, 1);
+    if (listener_ != ~uintptr_t(0)) closesocket(static_cast<SOCKET>(listener_));
+    if (thread_) {
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+    }
+}
+
+void LocalImageServer::Run() {
+    while (!stop_) {
+        SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
+        if (client == INVALID_SOCKET) return;
+        char request[4096];
+        int n = recv(client, request, sizeof request, 0);
+        if (n > 0) {
+            InterlockedIncrement(&requests_);
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                std::to_string(body_.size()) +
+                                "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n" +
+                                body_;
+            send(client, reply.data(), static_cast<int>(reply.size()), 0);
+        }
+        closesocket(client);
+    }
 }
 
 }  // namespace edgesub_harness

@@ -94,3 +94,25 @@ private:
 };
 
 }  // namespace edgesub_harness
+
+namespace edgesub_harness {
+
+// A web server on the loopback that answers every request with a small PNG and counts them.
+class LocalImageServer {
+public:
+    explicit LocalImageServer(std::string body);
+    ~LocalImageServer();
+    unsigned short Port() const { return port_; }
+    int Requests() const { return requests_; }
+
+private:
+    void Run();
+    std::string body_;
+    uintptr_t listener_ = ~uintptr_t(0);
+    unsigned short port_ = 0;
+    volatile long requests_ = 0;
+    volatile long stop_ = 0;
+    HANDLE thread_ = nullptr;
+};
+
+}  // namespace edgesub_harness

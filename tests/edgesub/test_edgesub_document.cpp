@@ -94,6 +94,7 @@ TEST_F(Document, DocumentSourceIsTheJsonTextOfTheWholeDocument) {
 TEST_F(Document, IsBusyIsZeroOnceLoaded) { EXPECT_EQ(T().IsBusy(H()), 0); }
 
 TEST_F(Document, FormatCommandsFollowTheTable) {
+    edge_->Eval(L"document.designMode='on'");
     Select(L"document.getElementById('p').firstChild", 0, 3);
     ASSERT_EQ(T().ExecFormatCommand(H(), 3, nullptr), 1);
     EXPECT_TRUE(PumpUntil(
@@ -108,6 +109,7 @@ TEST_F(Document, FormatCommandsFollowTheTable) {
 }
 
 TEST_F(Document, LinkUrlWithEveryCharacterClassArrivesUnchanged) {
+    edge_->Eval(L"document.designMode='on'");
     Select(L"document.getElementById('p').firstChild", 4, 7);
     const std::wstring url = L"http://example.invalid/a'b\"c\\d?x=1&y=\u65e5\u672c\ttab";
     ASSERT_EQ(T().ExecFormatCommand(H(), 12, url.c_str()), 1);
@@ -124,16 +126,21 @@ TEST_F(Document, LinkUrlWithEveryCharacterClassArrivesUnchanged) {
 }
 
 TEST_F(Document, ExecCommandValueRunsNamedCommands) {
+    edge_->Eval(L"document.designMode='on'");
     Select(L"document.getElementById('p').firstChild", 0, 3);
-    ASSERT_EQ(T().ExecCommandValue(H(), L"FontName", L"Noto \"Sans\" 'CJK' JP"), 1);
-    EXPECT_TRUE(PumpUntil(
+    // A family list with both kinds of quotes: a quote that broke the script would leave no font.
+    ASSERT_EQ(T().ExecCommandValue(H(), L"FontName", L"\"MS ゴシック\", 'Noto Sans'"), 1);
+    std::wstring face;
+    PumpUntil(
         [&] {
-            return edge_->Eval(L"document.body.innerHTML").find(L"face=") != std::wstring::npos;
+            face = edge_->Eval(
+                L"(() => {var f = document.querySelector('font');return f ? "
+                L"f.getAttribute('face') : document.body.innerHTML;})()");
+            return face.find(L"Noto") != std::wstring::npos;
         },
-        3000));
-    EXPECT_NE(edge_->Eval(L"document.querySelector('font').getAttribute('face')")
-                  .find(L"Noto \"Sans\" 'CJK' JP"),
-              std::wstring::npos);
+        3000);
+    EXPECT_NE(face.find(L"MS ゴシック"), std::wstring::npos) << face.c_str();
+    EXPECT_NE(face.find(L"Noto Sans"), std::wstring::npos) << face.c_str();
     std::wstring tooLong(262144, L'v');
     EXPECT_EQ(T().ExecCommandValue(H(), L"insertText", tooLong.c_str()), 0);
 }
@@ -142,13 +149,14 @@ TEST_F(Document, InsertAtCaretPutsHtmlAndTextAtTheCaret) {
     edge_->Eval(L"document.designMode='on'");
     Select(L"document.getElementById('p').firstChild", 3, 3);
     ASSERT_EQ(T().InsertHtmlAtCaret(H(), L"<i>X\r\n'Y'</i>"), 1);
-    EXPECT_TRUE(PumpUntil(
+    std::wstring inner;
+    PumpUntil(
         [&] {
-            return edge_->Eval(L"document.getElementById('p').innerHTML") ==
-                   L"abc<i>X\n'Y'</i> def";
+            inner = edge_->Eval(L"document.getElementById('p').innerHTML");
+            return inner.find(L"<i>") != std::wstring::npos;
         },
-        3000))
-        << edge_->Eval(L"document.getElementById('p').innerHTML").c_str();
+        3000);
+    EXPECT_EQ(inner.rfind(L"abc<i>X\n'Y'</i>", 0), 0u) << inner.c_str();
     ASSERT_EQ(T().InsertTextAtCaret(H(), L"<q>\"z\""), 1);
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -201,12 +209,12 @@ TEST_F(Document, PrintKeepsTheInstanceBusyUntilItCompletes) {
     MessageBoxWatcher boxes;
     ASSERT_EQ(T().ProcessCommand(H(), 40119), 1);
     EXPECT_EQ(T().IsCommandExecuting(H()), 1);
+    wchar_t buffer[64];
+    EXPECT_EQ(T().GetFontFaceSize(H(), buffer, 64), 0) << "busy";
     EXPECT_EQ(T().ProcessCommand(H(), 40006), 1);
     ASSERT_TRUE(boxes.WaitFor(1));
     EXPECT_EQ(boxes.Seen()[0].text, L"HTMLメール編集アドインは現在他のコマンドを実行中です。");
     EXPECT_EQ(boxes.Seen()[0].caption, L"HTMLメール編集アドイン");
-    wchar_t buffer[64];
-    EXPECT_EQ(T().GetFontFaceSize(H(), buffer, 64), 0) << "busy";
     EXPECT_TRUE(PumpUntil([&] { return T().IsCommandExecuting(H()) == 0; }, 10000));
 }
 

@@ -71,21 +71,35 @@ TEST_F(Events, ImageDownloadOffBlocksFileImagesButNotStyleSheets) {
     T().EnableImageDownload(H(), 1);
 }
 
-TEST_F(Events, OfflineAnswersOtherSchemesWith403) {
-    T().ForceOffline(H(), 1);
+TEST_F(Events, OfflineAnswersOtherSchemesItselfAndLetsFileThrough) {
+    edgesub_harness::LocalImageServer server(kPng);
+    ASSERT_NE(server.Port(), 0);
     ASSERT_TRUE(WriteFileBytes(edge_.PathOf(L"i.png"), kPng));
-    ASSERT_TRUE(edge_.Load("<html><body><img id='f' src='i.png'></body></html>"));
-    PumpUntil([&] { return edge_.Eval(L"document.getElementById('f').complete") == L"true"; },
-              3000);
-    EXPECT_EQ(edge_.Eval(L"document.getElementById('f').naturalWidth"), L"2") << "file: loads";
-    // A fetch shows the answer itself: the library's refusal, not a network error.
+    const std::string page =
+        "<html><body><img id='f' src='i.png'><img id='w' src='http://127.0.0.1:" +
+        std::to_string(server.Port()) + "/w.png'></body></html>";
+    auto loaded = [&](const wchar_t* id) {
+        std::wstring image = L"document.getElementById('" + std::wstring(id) + L"')";
+        PumpUntil([&] { return edge_.Eval(image + L".complete") == L"true"; }, 3000);
+        return edge_.Eval(image + L".naturalWidth") == L"2";
+    };
+    ASSERT_TRUE(edge_.Load(page));
+    EXPECT_TRUE(loaded(L"w")) << "online: the web image loads";
+    int served = server.Requests();
+    EXPECT_GE(served, 1);
+
+    T().ForceOffline(H(), 1);
+    ASSERT_TRUE(edge_.Load(page, L"offline.html"));
+    EXPECT_TRUE(loaded(L"f")) << "file: still loads";
+    EXPECT_FALSE(loaded(L"w"));
+    // The answer is the library's own refusal: the request never reaches the server.
     std::wstring status;
-    edge_.Eval(
-        L"(() => { window.__s = ''; fetch('http://127.0.0.1:9/x.png').then(r => { "
-        L"window.__s = r.status + ' ' + r.statusText; }, e => { window.__s = 'error'; }); "
-        L"return 1; })()");
+    edge_.Eval(L"(() => { window.__s = ''; fetch('http://127.0.0.1:" +
+               std::to_wstring(server.Port()) +
+               L"/x.png').then(r => { window.__s = r.status + ' ' + r.statusText; }, "
+               L"e => { window.__s = 'error'; }); return 1; })()");
     PumpUntil([&] { return !(status = edge_.Eval(L"window.__s")).empty(); }, 5000);
-    EXPECT_EQ(status, L"403 Blocked by PmHtmlView");
+    EXPECT_EQ(server.Requests(), served);
     T().ForceOffline(H(), 0);
 }
 

@@ -23,6 +23,8 @@ void DriveFindDialog(const wchar_t* text, int button, DialogSeen* seen) {
     for (int i = 0; i < 200 && !dialog; ++i) {
         Sleep(50);
         dialog = FindWindowW(L"#32770", L"検索");
+        // The dialog is shown once its controls exist and it has been initialised.
+        if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
     }
     if (!dialog) return;
     wchar_t caption[64] = {};
