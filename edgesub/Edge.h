@@ -67,7 +67,7 @@ public:
 
     // Creation (EdgeCreate.cpp).
     int Create();
-    void OnControllerCreated(pmb::Controller* created);
+    HRESULT OnControllerCreated(pmb::Controller* created);
     void SetNavigationCompletedHandler();
     int SetWebResourceHook();
 

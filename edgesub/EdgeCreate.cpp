@@ -53,8 +53,7 @@ int CEdge::Create() {
                     made->Close();
                     return S_OK;
                 }
-                self->OnControllerCreated(made);
-                return self->view ? S_OK : E_FAIL;
+                return self->OnControllerCreated(made);
             });
     };
 
@@ -78,11 +77,11 @@ int CEdge::Create() {
     return 0;
 }
 
-void CEdge::OnControllerCreated(pmb::Controller* made) {
+HRESULT CEdge::OnControllerCreated(pmb::Controller* made) {
     Mark(120);
     controller = made;
     view.Reset();
-    if (FAILED(controller->GetView(view.GetAddressOf())) || !view) return;
+    if (FAILED(controller->GetView(view.GetAddressOf())) || !view) return E_FAIL;
 
     controller->AddMoveFocusRequested(Bind(this, &CEdge::OnMoveFocusRequested),
                                       &tokens.moveFocusRequested);
@@ -102,13 +101,14 @@ void CEdge::OnControllerCreated(pmb::Controller* made) {
                                 &tokens.webMessageReceived);
 
     ComPtr<pmb::Settings> settings;
-    if (FAILED(view->GetSettings(settings.GetAddressOf())) || !settings) return;
+    if (FAILED(view->GetSettings(settings.GetAddressOf())) || !settings) return E_FAIL;
     // Script switched on here is the library's own (listeners, commands); the layer serves mail
     // documents under a policy that keeps their own scripts from running.
     settings->PutIsScriptEnabled(TRUE);
     settings->PutAreDefaultScriptDialogsEnabled(TRUE);
     settings->PutIsWebMessageEnabled(TRUE);
     Mark(121);
+    return S_OK;
 }
 
 void CEdge::SetNavigationCompletedHandler() {

@@ -58,8 +58,11 @@ int CEdge::WaitScriptDone() {
             result = 1;
             break;
         }
-        MsgWaitForMultipleObjectsEx(0, nullptr, kScriptSliceMs, kQueueBits, 0);
-        DispatchOneLayerMessage();
+        // A message already queued is taken at once: the wait below only wakes for new ones.
+        if (!DispatchOneLayerMessage()) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, kScriptSliceMs, kQueueBits, 0);
+            DispatchOneLayerMessage();
+        }
         if (pending_ ? pending_->done : scriptDone) {
             result = 1;
             break;
