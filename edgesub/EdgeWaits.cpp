@@ -67,8 +67,10 @@ int CEdge::WaitScriptDone() {
             result = 1;
             break;
         }
-        if (GetTickCount() - start >= kScriptCursorMs) {
-            if (cursorShown) break;
+        // After the first second the wait cursor shows, and the script gets one more slice.
+        DWORD elapsed = GetTickCount() - start;
+        if (cursorShown && elapsed >= kScriptCursorMs + kScriptSliceMs) break;
+        if (!cursorShown && elapsed >= kScriptCursorMs) {
             previous = SetCursor(LoadCursorW(nullptr, kWaitCursor));
             cursorShown = true;
         }

@@ -219,3 +219,4 @@ TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
 }
 
 }  // namespace edgesub_api
+

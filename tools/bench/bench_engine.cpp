@@ -121,6 +121,8 @@ double BodyVsEvaluate(EdgeInstance& edge, size_t bytes, double* engineMs, double
         double start = Now();
         BSTR body = t.GetBodyInnerHTML(edge.Handle());
         double elapsed = Now() - start;
+        if (getenv("PMH_BENCH_DEBUG"))
+            fprintf(stderr, "body %u ms %.1f\n", body ? SysStringLen(body) : 0u, elapsed);
         if (!body || SysStringLen(body) != bytes) elapsed = 1e9;
         SysFreeString(body);
         return elapsed;
