@@ -257,13 +257,7 @@ LocalImageServer::LocalImageServer(std::string body) : body_(std::move(body)) {
     }
     listener_ = s;
     port_ = ntohs(address.sin_port);
-    thread_ = CreateThread(
-        nullptr, 0,
-        [](void* self) -> DWORD {
-            static_cast<LocalImageServer*>(self)->Run();
-            return 0;
-        },
-        this, 0, nullptr);
+    thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
 }
 
 LocalImageServer::~LocalImageServer() {
@@ -273,6 +267,11 @@ LocalImageServer::~LocalImageServer() {
         WaitForSingleObject(thread_, 5000);
         CloseHandle(thread_);
     }
+}
+
+DWORD WINAPI LocalImageServer::ThreadMain(void* self) {
+    static_cast<LocalImageServer*>(self)->Run();
+    return 0;
 }
 
 void LocalImageServer::Run() {

@@ -106,6 +106,7 @@ public:
     int Requests() const { return requests_; }
 
 private:
+    static DWORD WINAPI ThreadMain(void* self);
     void Run();
     std::string body_;
     uintptr_t listener_ = ~uintptr_t(0);

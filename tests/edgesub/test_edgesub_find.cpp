@@ -18,18 +18,18 @@ struct DialogSeen {
 };
 
 // Plays the user: waits for the dialog, types text, presses the button, then Close.
-void DriveFindDialog(const wchar_t* text, int button, DialogSeen* seen) {
+void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, DialogSeen* seen) {
     HWND dialog = nullptr;
     for (int i = 0; i < 200 && !dialog; ++i) {
         Sleep(50);
-        dialog = FindWindowW(L"#32770", L"検索");
+        dialog = FindWindowW(L"#32770", caption);
         // The dialog is shown once its controls exist and it has been initialised.
         if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
     }
     if (!dialog) return;
-    wchar_t caption[64] = {};
-    GetWindowTextW(dialog, caption, 64);
-    seen->caption = caption;
+    wchar_t shown[64] = {};
+    GetWindowTextW(dialog, shown, 64);
+    seen->caption = shown;
     wchar_t top[64] = {};
     GetDlgItemTextW(dialog, 1002, top, 64);
     seen->topText = top;
@@ -40,20 +40,41 @@ void DriveFindDialog(const wchar_t* text, int button, DialogSeen* seen) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
-TEST(FindDialog, FindsFromTheTopAndStaysOpenUntilClosed) {
+struct FindCase {
+    int english;
+    const wchar_t* caption;
+    const wchar_t* topText;
+};
+
+class FindDialog : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindDialog, FindsFromTheTopAndStaysOpenUntilClosed) {
+    const FindCase& c = GetParam();
+    edgesub_harness::Library().entry(nullptr, nullptr, c.english);
     EdgeInstance edge;
     ASSERT_TRUE(edge.Ready());
-    ASSERT_TRUE(edge.Load(
-        "<html><meta charset='utf-8'><body><p>one needle</p><p>two it's \"q\"</p></body></html>"));
+    ASSERT_TRUE(
+        edge.Load("<html><meta charset='utf-8'><body><p>one needle</p><p>two it's "
+                  "\"q\"</p></body></html>"));
     const PmEngineFunctionTable& t = edge.T();
+    edge.Eval(
+        L"(() => {var r = document.createRange();r.selectNodeContents(document.body);"
+        L"r.collapse(false);getSelection().removeAllRanges();getSelection().addRange(r);"
+        L"return 1;})()");
     DialogSeen seen;
-    std::thread user(DriveFindDialog, L"it's \"q", 1002, &seen);
+    std::thread user(DriveFindDialog, c.caption, L"it's \"q", 1002, &seen);
     EXPECT_EQ(t.ProcessCommand(edge.Handle(), 40013), 1);
     user.join();
-    EXPECT_EQ(seen.caption, L"検索");
-    EXPECT_EQ(seen.topText, L"先頭から(&T)");
+    edgesub_harness::Library().entry(nullptr, nullptr, 0);
+    EXPECT_EQ(seen.caption, c.caption);
+    EXPECT_EQ(seen.topText, c.topText);
+    // From the top: found although the selection stood at the end of the document.
     EXPECT_EQ(edge.Eval(L"String(getSelection())"), L"it's \"q");
     EXPECT_EQ(t.IsCommandExecuting(edge.Handle()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, FindDialog,
+                         ::testing::Values(FindCase{0, L"検索", L"先頭から(&T)"},
+                                           FindCase{1, L"Find", L"&Top"}));
 
 }  // namespace edgesub_find
