@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/browser/BrowserLayer.h"
 
@@ -54,6 +55,25 @@ std::wstring QuoteArgument(const std::wstring& arg) {
     return quoted + L"\"";
 }
 
+// Wine hands a Unix program the terminal's streams, not ours: a shell silences the browser's
+// diagnostics, and exec keeps the browser's process the one we started.
+std::wstring QuietUnixCommand(const std::vector<std::wstring>& args) {
+    std::wstring line = L"/bin/sh -c \"exec";
+    for (const std::wstring& arg : args) {
+        line += L" '";
+        for (wchar_t c : arg) {
+            if (c == L'\'')
+                line += L"'\\''";
+            else if (c == L'"')
+                line += L"\\\"";
+            else
+                line += c;
+        }
+        line += L"'";
+    }
+    return line + L" >/dev/null 2>&1\"";
+}
+
 std::wstring ReadSmallFile(const std::wstring& path) {
     ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -96,8 +116,13 @@ HRESULT BrowserProcess::Acquire(const std::wstring& executable, const std::wstri
     {
         std::lock_guard<std::mutex> lock(registryLock);
         if (auto running = Registry()[key].lock()) {
-            *browser = running;
-            return S_OK;
+            if (!running->connection().IsGone()) {
+                *browser = running;
+                return S_OK;
+            }
+            // Its browser died: whoever still holds it keeps the dead one, and a new browser
+            // takes the folder.
+            running->lock_.reset();
         }
     }
     std::shared_ptr<BrowserProcess> started(new BrowserProcess());
@@ -130,13 +155,24 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
     const std::wstring portFile = folder + kPortFileName;
     DeleteFileW(portFile.c_str());
 
-    std::wstring command = QuoteArgument(executable);
-    for (const wchar_t* flag : {L"--headless", L"--no-sandbox", L"--disable-gpu", L"--no-first-run",
-                                L"--disable-background-networking", L"--disable-component-update",
-                                L"--disable-sync", L"--remote-debugging-port=0", L"--log-level=3"})
-        command += std::wstring(L" ") + flag;
-    command += L" " + QuoteArgument(L"--user-data-dir=" + UnixPathOf(folder));
-    command += L" about:blank";
+    std::vector<std::wstring> args = {executable,
+                                      L"--headless",
+                                      L"--no-sandbox",
+                                      L"--disable-gpu",
+                                      L"--no-first-run",
+                                      L"--disable-background-networking",
+                                      L"--disable-component-update",
+                                      L"--disable-sync",
+                                      L"--remote-debugging-port=0",
+                                      L"--user-data-dir=" + UnixPathOf(folder),
+                                      L"about:blank"};
+    std::wstring command;
+    if (executable[0] == L'/' && RunningUnderWine()) {
+        command = QuietUnixCommand(args);
+    } else {
+        for (const std::wstring& arg : args)
+            command += (command.empty() ? L"" : L" ") + QuoteArgument(arg);
+    }
 
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     ScopedKernelHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,

@@ -77,6 +77,38 @@ std::wstring ResourceVersion(const std::wstring& executable) {
            std::to_wstring(LOWORD(info->dwFileVersionLS));
 }
 
+// Wine gives a Unix program the terminal's streams, not our pipe: the shell writes the output
+// into a file we can read.
+std::wstring UnixPrintedVersion(const std::wstring& executable) {
+    wchar_t temp[MAX_PATH], file[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, temp) == 0 || GetTempFileNameW(temp, L"pmb", 0, file) == 0)
+        return {};
+    std::wstring command =
+        L"/bin/sh -c \"'" + executable + L"' --version > '" + UnixPathOf(file) + L"' 2>/dev/null\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    std::wstring version;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &startup, &info)) {
+        ScopedKernelHandle process(info.hProcess), thread(info.hThread);
+        WaitForSingleObject(process.get(), kVersionTimeoutMs);
+        // The Unix side may close the file a moment after the process handle signals.
+        for (int tries = 0; tries < 50 && version.empty(); ++tries) {
+            ScopedKernelHandle output(CreateFileW(file, GENERIC_READ,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+            char buffer[1024];
+            DWORD read = 0;
+            if (output && ReadFile(output.get(), buffer, sizeof(buffer), &read, nullptr))
+                version = FirstVersionNumber(FromUtf8(std::string(buffer, read)));
+            if (version.empty()) Sleep(100);
+        }
+    }
+    DeleteFileW(file);
+    return version;
+}
+
 }  // namespace
 
 HRESULT GetAvailableBrowserVersionString(const wchar_t* browserExecutable, std::wstring* version) {
@@ -89,7 +121,9 @@ HRESULT GetAvailableBrowserVersionString(const wchar_t* browserExecutable, std::
     const std::wstring visible = unixProgram ? WindowsPathOfUnix(executable) : executable;
     if (GetFileAttributesW(visible.c_str()) == INVALID_FILE_ATTRIBUTES)
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    *version = unixProgram ? PrintedVersion(executable) : ResourceVersion(executable);
+    *version = unixProgram && RunningUnderWine() ? UnixPrintedVersion(executable)
+               : unixProgram                     ? PrintedVersion(executable)
+                                                 : ResourceVersion(executable);
     if (version->empty() && !unixProgram) *version = PrintedVersion(executable);
     return version->empty() ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : S_OK;
 }

@@ -55,6 +55,13 @@ const char* KeyName(WPARAM key) {
     }
 }
 
+// Keys the application sees before the page: combinations with Ctrl or Alt, and keys that type
+// no character (function keys, arrows, Delete, ...). Plain typing goes straight to the page.
+bool IsAccelerator(WPARAM key) {
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return true;
+    return MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_CHAR) == 0;
+}
+
 }  // namespace
 
 int ControllerImpl::Modifiers() const {
@@ -87,7 +94,7 @@ void ControllerImpl::OnKeyDown(UINT message, WPARAM key, LPARAM data) {
     args.kind = message == WM_SYSKEYDOWN ? kSystemKeyDown : kKeyDown;
     args.key = static_cast<UINT>(key);
     args.data = static_cast<INT>(data);
-    acceleratorKeyPressed_.Raise(args);
+    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(args);
     if (args.handled) return;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     if (key == VK_F5 || (key == 'R' && ctrl && message == WM_KEYDOWN)) {
@@ -105,7 +112,7 @@ void ControllerImpl::OnKeyUp(UINT message, WPARAM key, LPARAM data) {
     args.kind = message == WM_SYSKEYUP ? kSystemKeyUp : kKeyUp;
     args.key = static_cast<UINT>(key);
     args.data = static_cast<INT>(data);
-    acceleratorKeyPressed_.Raise(args);
+    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(args);
     if (!args.handled) SendKey("keyUp", key, data, L"");
 }
 

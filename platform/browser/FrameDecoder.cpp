@@ -58,10 +58,21 @@ std::string Unbase64(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// COM for WIC on the calling thread, for as long as one frame takes; a thread that already has
+// COM (of either kind) keeps it as it is.
+struct ComScope {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ~ComScope() {
+        if (SUCCEEDED(hr)) CoUninitialize();
+    }
+};
+
+}  // namespace
+
 HBITMAP DecodeFrame(const std::string& encoded, SIZE* size) {
-    static const bool comReady =
-        SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) || true;
-    (void)comReady;
+    ComScope com;
     ComRelease<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&factory.p))))

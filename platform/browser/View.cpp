@@ -251,20 +251,39 @@ void ViewImpl::OnPageEvent(const std::string& method, const Json& params) {
         if (JsonMember(frame, "parentId").is_null()) source_ = FromUtf8(JsonString(frame, "url"));
     } else if (method == "Page.loadEventFired") {
         RaiseNavigationCompleted(true, 0);
+    } else if (method == "Page.windowOpen") {
+        OnWindowOpen(params);
     } else if (method == "Page.javascriptDialogOpening") {
         Send("Page.handleJavaScriptDialog", {{"accept", false}});
     }
 }
 
-void ViewImpl::OnBrowserEvent(const std::string& method, const Json& params) {
-    if (closed_ || method != "Target.targetCreated") return;
-    const Json& info = JsonMember(params, "targetInfo");
-    if (JsonString(info, "openerId") != targetId_ || targetId_.empty()) return;
+void ViewImpl::OnWindowOpen(const Json& params) {
     NewWindowRequestedRecord args;
-    args.uri = FromUtf8(JsonString(info, "url"));
+    args.uri = FromUtf8(JsonString(params, "url"));
     newWindowRequested_.Raise(args);
-    if (args.handled)
-        connection().Call("Target.closeTarget", {{"targetId", JsonString(info, "targetId")}}, "");
+    // Requests and the windows they make pair up in order.
+    if (!unclaimedPopups_.empty()) {
+        const std::string targetId = unclaimedPopups_.front();
+        unclaimedPopups_.pop_front();
+        if (args.handled) connection().Call("Target.closeTarget", {{"targetId", targetId}}, "");
+    } else {
+        popupDecisions_.push_back(args.handled != FALSE);
+    }
+}
+
+void ViewImpl::OnBrowserEvent(const std::string& method, const Json& params) {
+    if (closed_ || (method != "Target.targetCreated" && method != "Target.targetInfoChanged"))
+        return;
+    const Json& info = JsonMember(params, "targetInfo");
+    const std::string targetId = JsonString(info, "targetId");
+    if (targetId_.empty() || JsonString(info, "openerId") != targetId_ ||
+        JsonString(info, "type") != "page" || !seenPopups_.insert(targetId).second)
+        return;
+    if (popupDecisions_.empty()) return unclaimedPopups_.push_back(targetId);
+    const bool close = popupDecisions_.front();
+    popupDecisions_.pop_front();
+    if (close) connection().Call("Target.closeTarget", {{"targetId", targetId}}, "");
 }
 
 }  // namespace pmb

@@ -3,7 +3,9 @@
 // new-window and resource events on the UI thread, and answers the browser after each handler.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ private:
     HRESULT Usable() const;
     void SetUpSession(std::function<void(HRESULT)> ready);
     void OnPageEvent(const std::string& method, const Json& params);
+    void OnWindowOpen(const Json& params);
     void OnBrowserEvent(const std::string& method, const Json& params);
     void OnRequestPaused(const Json& params);
     bool OfferToFilters(const std::string& requestId, const std::wstring& url,
@@ -74,6 +77,10 @@ private:
     bool refusedNavigation_ = false;
     std::wstring source_ = L"about:blank";
     std::vector<Filter> filters_;
+    // Windows the page opened, paired in order with the application's decisions.
+    std::deque<std::string> unclaimedPopups_;
+    std::deque<bool> popupDecisions_;
+    std::set<std::string> seenPopups_;
     int64_t nextToken_ = 1;
     HandlerList<EventHandler<NavigationStartingArgs>> navigationStarting_;
     HandlerList<EventHandler<NavigationCompletedArgs>> navigationCompleted_;

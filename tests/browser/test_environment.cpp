@@ -35,4 +35,19 @@ TEST(BrowserEnvironment, StartsSharesAndClosesTheBrowser) {
         << "the last release ends the browser";
 }
 
+TEST(BrowserEnvironment, StalePortFileOfAnEndedBrowserIsIgnored) {
+    const std::wstring folder = FreshFolder();
+    // What a browser that crashed leaves behind: a port nobody listens on.
+    pmbtest::WriteFile(folder, L"DevToolsActivePort", "1\n/devtools/browser/stale\n");
+    HRESULT hr = E_FAIL;
+    auto environment = StartEnvironment(folder, &hr);
+    ASSERT_HRESULT_SUCCEEDED(hr);
+    ASSERT_TRUE(environment);
+    pmbtest::Page page(environment.get());
+    ASSERT_TRUE(page.ok());
+    std::wstring json;
+    EXPECT_HRESULT_SUCCEEDED(page.Run(L"'alive'", &json));
+    EXPECT_EQ(json, L"\"alive\"");
+}
+
 }  // namespace
