@@ -118,6 +118,7 @@ TEST_F(Events, NavigationsLeaveTheDocumentOnlyForBlankPagesAndReloads) {
     PumpFor(700);
     EXPECT_EQ(Url(), here) << "a second file: page is cancelled";
 
+    completed = edge_.Log().navigationCompleted;  // cancelled navigations complete too
     edge_.Eval(L"(() => { window.__marker = 1; location.reload(); return 1; })()");
     EXPECT_TRUE(PumpUntil([&] { return edge_.Log().navigationCompleted > completed; }));
     EXPECT_EQ(edge_.Eval(L"typeof window.__marker"), L"undefined") << "the reload went through";
