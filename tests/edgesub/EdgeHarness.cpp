@@ -107,9 +107,20 @@ void WriteShellFolder(const wchar_t* name, const std::wstring& value) {
 
 }  // namespace
 
+// Scratch folders nest; each one gives back the folders of the one it replaced.
+std::vector<std::pair<std::wstring, std::wstring>>& ActiveScratch() {
+    static std::vector<std::pair<std::wstring, std::wstring>> active;
+    return active;
+}
+
 ScratchAppData::ScratchAppData() {
-    oldLocal_ = ReadShellFolder(kLocalName);
-    oldLow_ = ReadShellFolder(kLowName);
+    if (ActiveScratch().empty()) {
+        oldLocal_ = ReadShellFolder(kLocalName);
+        oldLow_ = ReadShellFolder(kLowName);
+    } else {
+        oldLocal_ = ActiveScratch().back().first;
+        oldLow_ = ActiveScratch().back().second;
+    }
     std::wstring base = MakeTempFolder(L"PmEdgeSubAppData");
     local_ = base + L"Local";
     low_ = base + L"LocalLow";
@@ -117,9 +128,11 @@ ScratchAppData::ScratchAppData() {
     CreateDirectoryW(low_.c_str(), nullptr);
     WriteShellFolder(kLocalName, local_);
     WriteShellFolder(kLowName, low_);
+    ActiveScratch().emplace_back(local_, low_);
 }
 
 ScratchAppData::~ScratchAppData() {
+    ActiveScratch().pop_back();
     WriteShellFolder(kLocalName, oldLocal_);
     WriteShellFolder(kLowName, oldLow_);
 }
