@@ -10,6 +10,9 @@ namespace {
 constexpr DWORD kReadyTimeoutMs = 30000;
 constexpr DWORD kScriptSliceMs = 500;
 constexpr DWORD kScriptCursorMs = 1000;
+// The script wait looks at the queue at least this often: a completion posted while the thread
+// was between its look and its sleep must not cost a whole slice.
+constexpr DWORD kPollMs = 20;
 constexpr DWORD kQueueBits = QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 // IDC_WAIT as a wide resource id (UNICODE is not defined, so IDC_WAIT is the narrow form).
 const LPCWSTR kWaitCursor = MAKEINTRESOURCEW(32514);
@@ -60,7 +63,7 @@ int CEdge::WaitScriptDone() {
         }
         // A message already queued is taken at once: the wait below only wakes for new ones.
         if (!DispatchOneLayerMessage()) {
-            MsgWaitForMultipleObjectsEx(0, nullptr, kScriptSliceMs, kQueueBits, 0);
+            MsgWaitForMultipleObjectsEx(0, nullptr, kPollMs, kQueueBits, 0);
             DispatchOneLayerMessage();
         }
         if (pending_ ? pending_->done : scriptDone) {

@@ -15,6 +15,7 @@
 
 #include "EdgeHarness.h"
 #include "edgesub/Edge.h"
+#include "edgesub/ScriptText.h"
 #include "testhost/HostFiles.h"
 
 using namespace edgesub_harness;
@@ -117,6 +118,15 @@ void SetBody(EdgeInstance& edge, size_t bytes) {
 double BodyVsEvaluate(EdgeInstance& edge, size_t bytes, double* engineMs, double* evalMs) {
     SetBody(edge, bytes);
     const PmEngineFunctionTable& t = edge.T();
+    // The first read of a freshly built body costs the browser more than later ones (it can
+    // outlast the script wait at 10 MB); both paths are measured after it, on equal terms.
+    PumpFor(1000);
+    double start = Now();
+    BSTR first = t.GetBodyInnerHTML(edge.Handle());
+    printf("%s_first_read_ms %.1f%s\n", bytes > (1 << 20) ? "body_10mb" : "body_1mb", Now() - start,
+           first ? "" : " timeout");
+    SysFreeString(first);
+    PumpFor(3000);
     *engineMs = Best(5, [&] {
         double start = Now();
         BSTR body = t.GetBodyInnerHTML(edge.Handle());
@@ -135,6 +145,23 @@ double BodyVsEvaluate(EdgeInstance& edge, size_t bytes, double* engineMs, double
         double elapsed = Now() - start;
         return reply.size() >= bytes ? elapsed : 1e9;
     });
+    if (getenv("PMH_BENCH_DEBUG")) {
+        auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
+        bool done = false;
+        size_t got = 0;
+        double start = Now();
+        e->view->ExecuteScript(L"document.body.innerHTML;", [&](HRESULT, const wchar_t* json) {
+            got = json ? wcslen(json) : 0;
+            done = true;
+            return S_OK;
+        });
+        PumpUntil([&] { return done; }, 30000);
+        fprintf(stderr, "direct ExecuteScript %u chars %.1f ms\n", unsigned(got), Now() - start);
+        std::wstring json = L"\"" + std::wstring(bytes, L'x') + L"\"";
+        start = Now();
+        std::wstring text = edgesub::DecodeJsonString(json.c_str());
+        fprintf(stderr, "decode %u chars %.1f ms\n", unsigned(text.size()), Now() - start);
+    }
     return *engineMs / *evalMs;
 }
 
@@ -175,9 +202,16 @@ int main() {
 
     double engine1, eval1, engine10, eval10;
     double ratio1 = BodyVsEvaluate(edge, 1 << 20, &engine1, &eval1);
-    printf("body_1mb_vs_evaluate %.3f\n", ratio1);
+    if (engine1 >= 1e9)
+        printf("body_1mb_vs_evaluate timeout\n");
+    else
+        printf("body_1mb_vs_evaluate %.3f\n", ratio1);
     double ratio10 = BodyVsEvaluate(edge, 10 << 20, &engine10, &eval10);
-    printf("body_10mb_vs_evaluate %.3f\n", ratio10);
+    // A body that does not come back within the script wait shows as a time-out.
+    if (engine10 >= 1e9)
+        printf("body_10mb_vs_evaluate timeout\n");
+    else
+        printf("body_10mb_vs_evaluate %.3f\n", ratio10);
 
     printf("startup_engine_ms %.1f\n", engine);
     printf("startup_bare_browser_ms %.1f\n", bare);
@@ -185,7 +219,7 @@ int main() {
     printf("roundtrip_evaluate_ms %.3f\n", evaluate);
     printf("body_1mb_engine_ms %.1f\n", engine1);
     printf("body_1mb_evaluate_ms %.1f\n", eval1);
-    printf("body_10mb_engine_ms %.1f\n", engine10);
+    if (engine10 < 1e9) printf("body_10mb_engine_ms %.1f\n", engine10);
     printf("body_10mb_evaluate_ms %.1f\n", eval10);
     return 0;
 }
