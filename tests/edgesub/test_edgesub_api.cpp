@@ -194,7 +194,8 @@ bool Exists(const std::wstring& path) {
 TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
     std::wstring local = KnownFolder(FOLDERID_LocalAppData);
     std::wstring low = KnownFolder(FOLDERID_LocalAppDataLow);
-    ASSERT_NE(local.find(L"PmEdgeSubAppData"), std::wstring::npos) << "not the scratch folder";
+    ASSERT_NE(local.find(L"PmEdgeSubAppData"), std::wstring::npos)
+        << "not the scratch folder: " << std::string(local.begin(), local.end());
     for (const std::wstring& base : {local, low})
         CreateDirectoryW((base + L"\\Kelvaro").c_str(), nullptr);
 
@@ -219,4 +220,3 @@ TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
 }
 
 }  // namespace edgesub_api
-

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "EdgeHarness.h"
@@ -18,7 +19,8 @@ struct DialogSeen {
 };
 
 // Plays the user: waits for the dialog, types text, presses the button, then Close.
-void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, DialogSeen* seen) {
+void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, DialogSeen* seen,
+                     const std::function<int()>& busy) {
     HWND dialog = nullptr;
     for (int i = 0; i < 200 && !dialog; ++i) {
         Sleep(50);
@@ -33,6 +35,9 @@ void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, Di
     wchar_t top[64] = {};
     GetDlgItemTextW(dialog, 1002, top, 64);
     seen->topText = top;
+    // As a user would, search once the dialog's own opening script is done (a search while
+    // it runs only beeps).
+    for (int i = 0; i < 250 && busy(); ++i) Sleep(20);
     SetDlgItemTextW(dialog, 1001, text);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
@@ -62,7 +67,9 @@ TEST_P(FindDialog, FindsFromTheTopAndStaysOpenUntilClosed) {
         L"r.collapse(false);getSelection().removeAllRanges();getSelection().addRange(r);"
         L"return 1;})()");
     DialogSeen seen;
-    std::thread user(DriveFindDialog, c.caption, L"it's \"q", 1002, &seen);
+    PmEdgeHandle h = edge.Handle();
+    std::thread user(DriveFindDialog, c.caption, L"it's \"q", 1002, &seen,
+                     [&t, h] { return t.IsCommandExecuting(h); });
     EXPECT_EQ(t.ProcessCommand(edge.Handle(), 40013), 1);
     user.join();
     edgesub_harness::Library().entry(nullptr, nullptr, 0);
