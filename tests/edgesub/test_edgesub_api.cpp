@@ -192,10 +192,12 @@ bool Exists(const std::wstring& path) {
 }
 
 TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
+    edgesub_harness::ScratchAppData scratch;
     std::wstring local = KnownFolder(FOLDERID_LocalAppData);
     std::wstring low = KnownFolder(FOLDERID_LocalAppDataLow);
-    ASSERT_NE(local.find(L"PmEdgeSubAppData"), std::wstring::npos)
-        << "not the scratch folder: " << std::string(local.begin(), local.end());
+    // Never delete a real profile: without the scratch folder in effect the test cannot run.
+    if (local.find(L"PmEdgeSubAppData") == std::wstring::npos)
+        GTEST_SKIP() << "the shell did not take the scratch folder";
     for (const std::wstring& base : {local, low})
         CreateDirectoryW((base + L"\\Kelvaro").c_str(), nullptr);
 

@@ -5,8 +5,12 @@
 
 #include <windows.h>
 #include <oleauto.h>
+#include <shlobj.h>
+#include <knownfolders.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "EdgeHarness.h"
 #include "edgesub/Edge.h"
@@ -114,6 +118,77 @@ TEST(Faults, AViewThatNeverAppearsTimesOutAfter30Seconds) {
     EXPECT_LT(waited, 32000u);
     EXPECT_EQ(T().IsWebViewReady(second), 0);
     T().DestroyEdge(second);
+}
+
+}  // namespace edgesub_faults
+
+namespace edgesub_faults {
+
+// Holds a profile folder the way another process's browser does: its lock file open without
+// sharing.
+class HeldProfile {
+public:
+    explicit HeldProfile(const std::wstring& folder) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        lock_ = CreateFileW((folder + L"\\PmbBrowser.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                            0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    }
+    ~HeldProfile() {
+        if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
+    }
+    bool Held() const { return lock_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE lock_;
+};
+
+std::wstring ProfileFolder(const ScratchAppData& appData, int k) {
+    std::wstring folder = appData.Local() + L"\\Kelvaro\\PmHtmleEdgeSub";
+    return k >= 2 ? folder + std::to_wstring(k) : folder;
+}
+
+TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
+    ScratchAppData profile;
+    CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
+    HeldProfile first(ProfileFolder(profile, 1));
+    ASSERT_TRUE(first.Held());
+    TestHost host;
+    PmEdgeHandle h = T().CreateEdge(host.ParentWindow());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(T().WaitWebViewReady(h), 1);
+    auto* edge = static_cast<edgesub::CEdge*>(h);
+    DWORD pid = 0;
+    if (edge->environment) edge->environment->GetBrowserProcessId(&pid);
+    std::wstring second = ProfileFolder(profile, 2);
+    EXPECT_NE(GetFileAttributesW((second + L"\\DevToolsActivePort").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "the browser runs on PmHtmleEdgeSub2";
+    T().DestroyEdge(h);
+    PumpFor(100);
+    if (pid) KillUnixProcess(pid);
+}
+
+TEST(Faults, TenProfilesHeldElsewhereFailCreation) {
+    ScratchAppData profile;
+    CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
+    std::vector<std::unique_ptr<HeldProfile>> held;
+    for (int k = 1; k <= 10; ++k)
+        held.push_back(std::make_unique<HeldProfile>(ProfileFolder(profile, k)));
+    TestHost host;
+    T().GetEdgeSubLastError();
+    for (auto& h : held) ASSERT_TRUE(h->Held());
+    PWSTR known = nullptr;
+    SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known);
+    std::wstring local = known ? known : L"";
+    CoTaskMemFree(known);
+    // Never act on a real profile: without the scratch folder in effect the test cannot run.
+    if (local != profile.Local()) GTEST_SKIP() << "the shell did not take the scratch folder";
+    PmEdgeHandle h = T().CreateEdge(host.ParentWindow());
+    EXPECT_EQ(h, nullptr) << "attempt " << T().GetLastApiLine() - 100;
+    EXPECT_EQ(T().GetEdgeSubLastError(), 10800u);
+    if (h) T().DestroyEdge(h);
+    EXPECT_EQ(GetFileAttributesW(ProfileFolder(profile, 11).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no eleventh attempt";
 }
 
 }  // namespace edgesub_faults
