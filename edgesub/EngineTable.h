@@ -1,0 +1,8 @@
+// The constant engine function table of the library.
+#pragma once
+
+#include "PmHtmleEdgeSubApi.h"
+
+namespace edgesub {
+const PmEngineFunctionTable* EngineTable();
+}

@@ -1,0 +1,119 @@
+// Drives PmHtmleEdgeSub.dll the way a client does: loaded by name, bound through EdgeSubEntry,
+// with the test host's services block, a parent window and recording engine callbacks.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PmHtmleEdgeSubApi.h"
+#include "testhost/TestHost.h"
+
+namespace edgesub_harness {
+
+// What the library called back, for the instance whose context this is.
+struct CallbackLog {
+    int gotFocus = 0;
+    int navigationCompleted = 0;
+    int clicks = 0;
+    std::vector<std::wstring> drops;
+    std::vector<std::pair<int, int>> keys;  // message, virtual key
+    std::vector<int> moveFocus;
+    INT_PTR acceleratorAnswer = 0;
+};
+
+const PmEngineCallbacks& RecordingCallbacks();
+
+// The library, loaded once per test program.
+struct EdgeLibrary {
+    HMODULE module = nullptr;
+    PmFnEdgeSubEntry entry = nullptr;
+    PmFnDeleteEdgeSubData deleteData = nullptr;
+    const PmEngineFunctionTable* table = nullptr;
+};
+EdgeLibrary& Library();
+
+// Points the local application data folders (normal and low integrity) at scratch folders
+// for the life of the object, so the library never touches a real profile.
+class ScratchAppData {
+public:
+    ScratchAppData();
+    ~ScratchAppData();
+    const std::wstring& Local() const { return local_; }
+    const std::wstring& LocalLow() const { return low_; }
+
+private:
+    std::wstring local_, low_, oldLocal_, oldLow_;
+};
+
+// Dispatches every message of the thread until done() or timeoutMs; true when done() held.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+void PumpFor(DWORD ms);
+
+// The Unix path of a Windows path (the browser is a Unix program under Wine).
+std::string UnixPathOf(const std::wstring& windowsPath);
+
+// Writes UTF-8 bytes to a file.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// Ends a Unix process by its id.
+void KillUnixProcess(DWORD pid);
+
+// One engine instance in the test host's window, ready for documents.
+class EdgeInstance {
+public:
+    EdgeInstance();
+    ~EdgeInstance();
+    bool Ready() const { return handle_ != nullptr && ready_; }
+    PmEdgeHandle Handle() const { return handle_; }
+    CallbackLog& Log() { return log_; }
+    const PmEngineFunctionTable& T() const { return *Library().table; }
+
+    // Writes html (UTF-8) as name into the instance's folder and navigates there; true once
+    // the navigation completed and the document's listeners are in place.
+    bool Load(const std::string& html, const wchar_t* name = L"page.html");
+    std::wstring PathOf(const wchar_t* name) const { return folder_ + name; }
+    const std::wstring& Folder() const { return folder_; }
+
+    // Evaluates an expression in the page over the protocol, as the browser itself would, and
+    // returns String(value); "<error>" when it failed.
+    std::wstring Eval(const std::wstring& expression);
+    // Any protocol method; the reply's result object as JSON text, empty on failure.
+    std::wstring Call(const wchar_t* method, const std::string& paramsJson);
+    DWORD BrowserProcessId();
+
+private:
+    TestHost host_;
+    CallbackLog log_;
+    PmEdgeHandle handle_ = nullptr;
+    bool ready_ = false;
+    std::wstring folder_;
+};
+
+}  // namespace edgesub_harness
+
+namespace edgesub_harness {
+
+// A web server on the loopback that answers every request with a small PNG and counts them.
+class LocalImageServer {
+public:
+    explicit LocalImageServer(std::string body);
+    ~LocalImageServer();
+    unsigned short Port() const { return port_; }
+    int Requests() const { return requests_; }
+
+private:
+    static DWORD WINAPI ThreadMain(void* self);
+    void Run();
+    std::string body_;
+    uintptr_t listener_ = ~uintptr_t(0);
+    unsigned short port_ = 0;
+    volatile long requests_ = 0;
+    volatile long stop_ = 0;
+    HANDLE thread_ = nullptr;
+};
+
+}  // namespace edgesub_harness

@@ -1,0 +1,194 @@
+// Faults: a browser that dies in the middle of a wait, a browser that does not exist, a view
+// that never appears, and a script completion that arrives after its wait gave up. Each runs
+// with a profile of its own so that the browser it breaks is its own.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <oleauto.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "EdgeHarness.h"
+#include "edgesub/Edge.h"
+
+namespace edgesub_faults {
+
+using edgesub_harness::EdgeInstance;
+using edgesub_harness::KillUnixProcess;
+using edgesub_harness::Library;
+using edgesub_harness::PumpFor;
+using edgesub_harness::ScratchAppData;
+
+const PmEngineFunctionTable& T() { return *Library().table; }
+
+std::wstring TakeBstr(BSTR text) {
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    SysFreeString(text);
+    return result;
+}
+
+// Keeps the page's only thread busy for ms, without waiting for it.
+void BlockPage(EdgeInstance& edge, int ms) {
+    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
+    std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " + std::to_wstring(ms) +
+                          L";while (Date.now() < t) {}})()\"}";
+    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
+}
+
+TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
+    ScratchAppData profile;
+    EdgeInstance edge;
+    ASSERT_TRUE(edge.Ready());
+    ASSERT_TRUE(edge.Load("<html><body><p>late</p></body></html>"));
+    BlockPage(edge, 3000);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
+    DWORD waited = GetTickCount() - start;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LT(waited, 2500u) << "the wait gives up after one more slice past the first second";
+    wchar_t buffer[32];
+    wmemset(buffer, L'#', 32);
+    // The late answers arrive while these run; none of them may land in a later call's result.
+    PumpFor(2500);
+    EXPECT_EQ(T().GetSelectionText(edge.Handle(), buffer, 32), 1);
+    EXPECT_STREQ(buffer, L"\"\"");
+    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<p>late</p>");
+}
+
+TEST(Faults, ABrowserKilledDuringAWaitEndsTheWaitAndLaterCallsFailCleanly) {
+    ScratchAppData profile;
+    EdgeInstance edge;
+    ASSERT_TRUE(edge.Ready());
+    ASSERT_TRUE(edge.Load("<html><body><p>doomed</p></body></html>"));
+    DWORD pid = edge.BrowserProcessId();
+    ASSERT_NE(pid, 0u);
+    BlockPage(edge, 5000);
+    std::thread killer([pid] {
+        Sleep(300);
+        KillUnixProcess(pid);
+    });
+    DWORD start = GetTickCount();
+    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
+    EXPECT_LT(GetTickCount() - start, 2500u);
+    killer.join();
+    PumpFor(500);
+    start = GetTickCount();
+    EXPECT_EQ(T().IsSelecting(edge.Handle()), 0);
+    EXPECT_EQ(T().IsBusy(edge.Handle()), 0);
+    wchar_t buffer[8];
+    EXPECT_EQ(T().GetSelectionText(edge.Handle(), buffer, 8), 0);
+    EXPECT_LT(GetTickCount() - start, 500u) << "refused scripts are not waited for";
+    EXPECT_EQ(T().ReplaceBodyInnerHTML(edge.Handle(), L"<p>x</p>"), 0);
+    EXPECT_EQ(TakeBstr(T().GetDocumentSourceBSTR(edge.Handle())), L"<null>");
+    EXPECT_EQ(T().ProcessCommand(edge.Handle(), 40119), 1);
+    EXPECT_EQ(T().IsCommandExecuting(edge.Handle()), 0) << "a refused command leaves no busy flag";
+}
+
+TEST(Faults, AMissingBrowserFailsCreationWithTheEnvironmentCode) {
+    ScratchAppData profile;
+    SetEnvironmentVariableW(L"PMH_BROWSER", L"C:\\no\\such\\browser.exe");
+    TestHost host;
+    T().GetEdgeSubLastError();
+    EXPECT_EQ(T().CreateEdge(host.ParentWindow()), nullptr);
+    EXPECT_EQ(T().GetEdgeSubLastError(), 10800u);
+    EXPECT_STREQ(T().GetLastApiName(), "GetEdgeSubLastError");
+    SetEnvironmentVariableW(L"PMH_BROWSER", nullptr);
+}
+
+TEST(Faults, AViewThatNeverAppearsTimesOutAfter30Seconds) {
+    ScratchAppData profile;
+    EdgeInstance first;
+    ASSERT_TRUE(first.Ready());
+    DWORD pid = first.BrowserProcessId();
+    ASSERT_NE(pid, 0u);
+    TestHost host;
+    PmEdgeHandle second = T().CreateEdge(host.ParentWindow());
+    ASSERT_NE(second, nullptr) << "joins the running browser";
+    KillUnixProcess(pid);
+    T().GetEdgeSubLastError();
+    DWORD start = GetTickCount();
+    EXPECT_EQ(T().WaitWebViewReady(second), 0);
+    DWORD waited = GetTickCount() - start;
+    EXPECT_EQ(T().GetEdgeSubLastError(), 10915u);
+    EXPECT_GE(waited, 30000u);
+    EXPECT_LT(waited, 32000u);
+    EXPECT_EQ(T().IsWebViewReady(second), 0);
+    T().DestroyEdge(second);
+}
+
+}  // namespace edgesub_faults
+
+namespace edgesub_faults {
+
+// Holds a profile folder the way another process's browser does: its lock file open without
+// sharing.
+class HeldProfile {
+public:
+    explicit HeldProfile(const std::wstring& folder) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        lock_ = CreateFileW((folder + L"\\PmbBrowser.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                            0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    }
+    ~HeldProfile() {
+        if (lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
+    }
+    bool Held() const { return lock_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE lock_;
+};
+
+std::wstring ProfileFolder(const ScratchAppData& appData, int k) {
+    std::wstring folder = appData.Local() + L"\\Kelvaro\\PmHtmleEdgeSub";
+    return k >= 2 ? folder + std::to_wstring(k) : folder;
+}
+
+TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
+    ScratchAppData profile;
+    CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
+    HeldProfile first(ProfileFolder(profile, 1));
+    ASSERT_TRUE(first.Held());
+    TestHost host;
+    PmEdgeHandle h = T().CreateEdge(host.ParentWindow());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(T().WaitWebViewReady(h), 1);
+    auto* edge = static_cast<edgesub::CEdge*>(h);
+    DWORD pid = 0;
+    if (edge->environment) edge->environment->GetBrowserProcessId(&pid);
+    std::wstring second = ProfileFolder(profile, 2);
+    EXPECT_NE(GetFileAttributesW((second + L"\\DevToolsActivePort").c_str()),
+              INVALID_FILE_ATTRIBUTES)
+        << "the browser runs on PmHtmleEdgeSub2";
+    T().DestroyEdge(h);
+    PumpFor(100);
+    if (pid) KillUnixProcess(pid);
+}
+
+TEST(Faults, TenProfilesHeldElsewhereFailCreation) {
+    ScratchAppData profile;
+    CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
+    std::vector<std::unique_ptr<HeldProfile>> held;
+    for (int k = 1; k <= 10; ++k)
+        held.push_back(std::make_unique<HeldProfile>(ProfileFolder(profile, k)));
+    TestHost host;
+    T().GetEdgeSubLastError();
+    for (auto& h : held) ASSERT_TRUE(h->Held());
+    PWSTR known = nullptr;
+    SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known);
+    std::wstring local = known ? known : L"";
+    CoTaskMemFree(known);
+    // Never act on a real profile: without the scratch folder in effect the test cannot run.
+    if (local != profile.Local()) GTEST_SKIP() << "the shell did not take the scratch folder";
+    PmEdgeHandle h = T().CreateEdge(host.ParentWindow());
+    EXPECT_EQ(h, nullptr) << "attempt " << T().GetLastApiLine() - 100;
+    EXPECT_EQ(T().GetEdgeSubLastError(), 10800u);
+    if (h) T().DestroyEdge(h);
+    EXPECT_EQ(GetFileAttributesW(ProfileFolder(profile, 11).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no eleventh attempt";
+}
+
+}  // namespace edgesub_faults
