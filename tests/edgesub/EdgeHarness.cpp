@@ -113,28 +113,89 @@ std::vector<std::pair<std::wstring, std::wstring>>& ActiveScratch() {
     return active;
 }
 
+namespace {
+
+// Wine's own values, put back when the registry still names a scratch folder that a killed
+// run left behind.
+const wchar_t kDefaultLocal[] = L"%USERPROFILE%\\AppData\\Local";
+const wchar_t kDefaultLow[] = L"%USERPROFILE%\\AppData\\LocalLow";
+const wchar_t kScratchPrefix[] = L"PmEdgeSubAppData";
+// Held by the outermost scratch folder of a program; named in the prefix's session, so the
+// x64 and x86 programs of one prefix share it.
+const wchar_t kLockName[] = L"Local\\PmEdgeSubScratchAppData";
+constexpr DWORD kLockWaitMs = 300000;
+
+std::wstring OriginalFolder(const wchar_t* name, const wchar_t* fallback) {
+    std::wstring value = ReadShellFolder(name);
+    return value.find(kScratchPrefix) != std::wstring::npos ? fallback : value;
+}
+
+bool& ScratchLocked() {
+    static bool locked = false;
+    return locked;
+}
+
+HANDLE TakeScratchLock() {
+    HANDLE lock = CreateMutexW(nullptr, FALSE, kLockName);
+    if (!lock) return nullptr;
+    DWORD wait = WaitForSingleObject(lock, kLockWaitMs);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return lock;
+    CloseHandle(lock);
+    return nullptr;
+}
+
+}  // namespace
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
 ScratchAppData::ScratchAppData() {
     if (ActiveScratch().empty()) {
-        oldLocal_ = ReadShellFolder(kLocalName);
-        oldLow_ = ReadShellFolder(kLowName);
+        lock_ = TakeScratchLock();
+        ScratchLocked() = lock_ != nullptr;
+        oldLocal_ = OriginalFolder(kLocalName, kDefaultLocal);
+        oldLow_ = OriginalFolder(kLowName, kDefaultLow);
     } else {
         oldLocal_ = ActiveScratch().back().first;
         oldLow_ = ActiveScratch().back().second;
     }
-    std::wstring base = MakeTempFolder(L"PmEdgeSubAppData");
+    std::wstring base = MakeTempFolder(kScratchPrefix);
     local_ = base + L"Local";
     low_ = base + L"LocalLow";
     CreateDirectoryW(local_.c_str(), nullptr);
     CreateDirectoryW(low_.c_str(), nullptr);
+    ActiveScratch().emplace_back(local_, low_);
+    // Without the lock another program may give the folders back at any moment: leave the
+    // registry alone and let Took() say so.
+    if (!ScratchLocked()) return;
     WriteShellFolder(kLocalName, local_);
     WriteShellFolder(kLowName, low_);
-    ActiveScratch().emplace_back(local_, low_);
+    took_ = KnownFolder(FOLDERID_LocalAppData) == local_ &&
+            KnownFolder(FOLDERID_LocalAppDataLow) == low_;
 }
 
 ScratchAppData::~ScratchAppData() {
     ActiveScratch().pop_back();
-    WriteShellFolder(kLocalName, oldLocal_);
-    WriteShellFolder(kLowName, oldLow_);
+    if (ScratchLocked()) {
+        WriteShellFolder(kLocalName, oldLocal_);
+        WriteShellFolder(kLowName, oldLow_);
+    }
+    if (lock_) {
+        ScratchLocked() = false;
+        ReleaseMutex(lock_);
+        CloseHandle(lock_);
+    }
+}
+
+std::wstring ScratchAppData::Describe() const {
+    return L"the shell resolves [" + KnownFolder(FOLDERID_LocalAppData) + L"] and [" +
+           KnownFolder(FOLDERID_LocalAppDataLow) + L"], the scratch folders are [" + local_ +
+           L"] and [" + low_ + L"]";
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
