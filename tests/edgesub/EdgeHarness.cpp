@@ -92,17 +92,19 @@ std::wstring ReadShellFolder(const wchar_t* name) {
     return value;
 }
 
-void WriteShellFolder(const wchar_t* name, const std::wstring& value) {
+LSTATUS WriteShellFolder(const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_SET_VALUE,
+                                     nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
     if (value.empty())
-        RegDeleteValueW(key, name);
+        status = RegDeleteValueW(key, name);
     else
-        RegSetValueExW(key, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        status = RegSetValueExW(key, name, 0, REG_EXPAND_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
+    return status;
 }
 
 }  // namespace
@@ -173,8 +175,8 @@ ScratchAppData::ScratchAppData() {
     // Without the lock another program may give the folders back at any moment: leave the
     // registry alone and let Took() say so.
     if (!ScratchLocked()) return;
-    WriteShellFolder(kLocalName, local_);
-    WriteShellFolder(kLowName, low_);
+    writeError_ = WriteShellFolder(kLocalName, local_);
+    if (writeError_ == ERROR_SUCCESS) writeError_ = WriteShellFolder(kLowName, low_);
     took_ = KnownFolder(FOLDERID_LocalAppData) == local_ &&
             KnownFolder(FOLDERID_LocalAppDataLow) == low_;
 }
@@ -193,9 +195,14 @@ ScratchAppData::~ScratchAppData() {
 }
 
 std::wstring ScratchAppData::Describe() const {
+    HKEY key = nullptr;
+    LSTATUS open = RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE, &key);
+    if (key) RegCloseKey(key);
     return L"the shell resolves [" + KnownFolder(FOLDERID_LocalAppData) + L"] and [" +
            KnownFolder(FOLDERID_LocalAppDataLow) + L"], the scratch folders are [" + local_ +
-           L"] and [" + low_ + L"]";
+           L"] and [" + low_ + L"]; the registry holds [" + ReadShellFolder(kLocalName) +
+           L"], opening its key gives " + std::to_wstring(open) + L", writing gave " +
+           std::to_wstring(writeError_);
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -237,17 +244,42 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return ok && written == bytes.size();
 }
 
+namespace {
+
+// Whether a Unix process still runs, from /proc through Wine's Z: drive: an ended process is
+// gone or a zombie.
+bool UnixProcessRuns(DWORD pid) {
+    std::wstring stat = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\stat";
+    HANDLE file = CreateFileW(stat.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[512];
+    DWORD read = 0;
+    BOOL ok = ReadFile(file, buffer, sizeof buffer - 1, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return false;
+    std::string text(buffer, read);
+    size_t end = text.rfind(") ");
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z' &&
+           text[end + 2] != 'X';
+}
+
+}  // namespace
+
 void KillUnixProcess(DWORD pid) {
     std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    // Wine starts a Unix program without a Windows process behind it, and the handles it hands
+    // back are not handles of that program: closing them closes whatever the values happen to
+    // name in this process (it was seen to close the process's cached HKEY_CURRENT_USER key).
+    // Leave them alone and watch the process end through /proc instead.
+    if (!CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && UnixProcessRuns(pid);)
+        Sleep(20);
 }
 
 EdgeInstance::EdgeInstance() {

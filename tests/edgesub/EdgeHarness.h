@@ -58,6 +58,7 @@ public:
 private:
     std::wstring local_, low_, oldLocal_, oldLow_;
     HANDLE lock_ = nullptr;
+    LSTATUS writeError_ = 0;
     bool took_ = false;
 };
 

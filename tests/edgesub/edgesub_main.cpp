@@ -24,6 +24,11 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Starting a Unix program under Wine hands back process and thread "handles" that are not
+    // ones; the browser layer closes them, which may close this process's cached
+    // HKEY_CURRENT_USER key, after which every registry call through it (the shell's known
+    // folders too) fails with ERROR_INVALID_HANDLE. Without the cache each call opens the key.
+    RegDisablePredefinedCache();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     // The whole program runs on one scratch profile, in place before the library is loaded and
     // before any test asks the shell for a folder. A program that could not get it runs no test:
