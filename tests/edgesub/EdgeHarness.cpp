@@ -92,17 +92,19 @@ std::wstring ReadShellFolder(const wchar_t* name) {
     return value;
 }
 
-void WriteShellFolder(const wchar_t* name, const std::wstring& value) {
+LSTATUS WriteShellFolder(const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
-        return;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_SET_VALUE,
+                                     nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS) return status;
     if (value.empty())
-        RegDeleteValueW(key, name);
+        status = RegDeleteValueW(key, name);
     else
-        RegSetValueExW(key, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        status = RegSetValueExW(key, name, 0, REG_EXPAND_SZ,
+                                reinterpret_cast<const BYTE*>(value.c_str()),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
+    return status;
 }
 
 }  // namespace
@@ -113,28 +115,94 @@ std::vector<std::pair<std::wstring, std::wstring>>& ActiveScratch() {
     return active;
 }
 
+namespace {
+
+// Wine's own values, put back when the registry still names a scratch folder that a killed
+// run left behind.
+const wchar_t kDefaultLocal[] = L"%USERPROFILE%\\AppData\\Local";
+const wchar_t kDefaultLow[] = L"%USERPROFILE%\\AppData\\LocalLow";
+const wchar_t kScratchPrefix[] = L"PmEdgeSubAppData";
+// Held by the outermost scratch folder of a program; named in the prefix's session, so the
+// x64 and x86 programs of one prefix share it.
+const wchar_t kLockName[] = L"Local\\PmEdgeSubScratchAppData";
+constexpr DWORD kLockWaitMs = 300000;
+
+std::wstring OriginalFolder(const wchar_t* name, const wchar_t* fallback) {
+    std::wstring value = ReadShellFolder(name);
+    return value.find(kScratchPrefix) != std::wstring::npos ? fallback : value;
+}
+
+bool& ScratchLocked() {
+    static bool locked = false;
+    return locked;
+}
+
+HANDLE TakeScratchLock() {
+    HANDLE lock = CreateMutexW(nullptr, FALSE, kLockName);
+    if (!lock) return nullptr;
+    DWORD wait = WaitForSingleObject(lock, kLockWaitMs);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return lock;
+    CloseHandle(lock);
+    return nullptr;
+}
+
+}  // namespace
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path) result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
 ScratchAppData::ScratchAppData() {
     if (ActiveScratch().empty()) {
-        oldLocal_ = ReadShellFolder(kLocalName);
-        oldLow_ = ReadShellFolder(kLowName);
+        lock_ = TakeScratchLock();
+        ScratchLocked() = lock_ != nullptr;
+        oldLocal_ = OriginalFolder(kLocalName, kDefaultLocal);
+        oldLow_ = OriginalFolder(kLowName, kDefaultLow);
     } else {
         oldLocal_ = ActiveScratch().back().first;
         oldLow_ = ActiveScratch().back().second;
     }
-    std::wstring base = MakeTempFolder(L"PmEdgeSubAppData");
+    std::wstring base = MakeTempFolder(kScratchPrefix);
     local_ = base + L"Local";
     low_ = base + L"LocalLow";
     CreateDirectoryW(local_.c_str(), nullptr);
     CreateDirectoryW(low_.c_str(), nullptr);
-    WriteShellFolder(kLocalName, local_);
-    WriteShellFolder(kLowName, low_);
     ActiveScratch().emplace_back(local_, low_);
+    // Without the lock another program may give the folders back at any moment: leave the
+    // registry alone and let Took() say so.
+    if (!ScratchLocked()) return;
+    writeError_ = WriteShellFolder(kLocalName, local_);
+    if (writeError_ == ERROR_SUCCESS) writeError_ = WriteShellFolder(kLowName, low_);
+    took_ = KnownFolder(FOLDERID_LocalAppData) == local_ &&
+            KnownFolder(FOLDERID_LocalAppDataLow) == low_;
 }
 
 ScratchAppData::~ScratchAppData() {
     ActiveScratch().pop_back();
-    WriteShellFolder(kLocalName, oldLocal_);
-    WriteShellFolder(kLowName, oldLow_);
+    if (ScratchLocked()) {
+        WriteShellFolder(kLocalName, oldLocal_);
+        WriteShellFolder(kLowName, oldLow_);
+    }
+    if (lock_) {
+        ScratchLocked() = false;
+        ReleaseMutex(lock_);
+        CloseHandle(lock_);
+    }
+}
+
+std::wstring ScratchAppData::Describe() const {
+    HKEY key = nullptr;
+    LSTATUS open = RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE, &key);
+    if (key) RegCloseKey(key);
+    return L"the shell resolves [" + KnownFolder(FOLDERID_LocalAppData) + L"] and [" +
+           KnownFolder(FOLDERID_LocalAppDataLow) + L"], the scratch folders are [" + local_ +
+           L"] and [" + low_ + L"]; the registry holds [" + ReadShellFolder(kLocalName) +
+           L"], opening its key gives " + std::to_wstring(open) + L", writing gave " +
+           std::to_wstring(writeError_);
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -176,17 +244,42 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return ok && written == bytes.size();
 }
 
+namespace {
+
+// Whether a Unix process still runs, from /proc through Wine's Z: drive: an ended process is
+// gone or a zombie.
+bool UnixProcessRuns(DWORD pid) {
+    std::wstring stat = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\stat";
+    HANDLE file = CreateFileW(stat.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[512];
+    DWORD read = 0;
+    BOOL ok = ReadFile(file, buffer, sizeof buffer - 1, &read, nullptr);
+    CloseHandle(file);
+    if (!ok) return false;
+    std::string text(buffer, read);
+    size_t end = text.rfind(") ");
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z' &&
+           text[end + 2] != 'X';
+}
+
+}  // namespace
+
 void KillUnixProcess(DWORD pid) {
     std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 5000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    // Wine starts a Unix program without a Windows process behind it, and the handles it hands
+    // back are not handles of that program: closing them closes whatever the values happen to
+    // name in this process (it was seen to close the process's cached HKEY_CURRENT_USER key).
+    // Leave them alone and watch the process end through /proc instead.
+    if (!CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && UnixProcessRuns(pid);)
+        Sleep(20);
 }
 
 EdgeInstance::EdgeInstance() {

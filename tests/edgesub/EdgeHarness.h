@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <functional>
 #include <memory>
@@ -37,17 +38,32 @@ struct EdgeLibrary {
 EdgeLibrary& Library();
 
 // Points the local application data folders (normal and low integrity) at scratch folders
-// for the life of the object, so the library never touches a real profile.
+// for the life of the object, so the library never touches a real profile. The folders live in
+// the Wine prefix's registry, which every program of the prefix shares: the outermost object
+// holds a prefix-wide lock until it ends, so that no other test or benchmark program sets or
+// gives back the folders in the meantime. Took() tells whether the shell now resolves both
+// folders to the scratch ones; anything that deletes or creates profiles must check it.
 class ScratchAppData {
 public:
     ScratchAppData();
     ~ScratchAppData();
+    ScratchAppData(const ScratchAppData&) = delete;
+    ScratchAppData& operator=(const ScratchAppData&) = delete;
     const std::wstring& Local() const { return local_; }
     const std::wstring& LocalLow() const { return low_; }
+    bool Took() const { return took_; }
+    // What the shell resolved, for failure messages.
+    std::wstring Describe() const;
 
 private:
     std::wstring local_, low_, oldLocal_, oldLow_;
+    HANDLE lock_ = nullptr;
+    LSTATUS writeError_ = 0;
+    bool took_ = false;
 };
+
+// The shell's current path of a known folder; empty when it has none.
+std::wstring KnownFolder(REFKNOWNFOLDERID id);
 
 // Dispatches every message of the thread until done() or timeoutMs; true when done() held.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);

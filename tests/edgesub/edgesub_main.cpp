@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <stdio.h>
 
 #include "EdgeHarness.h"
 
@@ -11,24 +12,33 @@ namespace {
 class EdgeSubEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        appData_ = std::make_unique<edgesub_harness::ScratchAppData>();
         edgesub_harness::EdgeLibrary& library = edgesub_harness::Library();
         ASSERT_NE(library.module, nullptr) << "PmHtmleEdgeSub.dll did not load";
         ASSERT_NE(library.entry, nullptr);
         TestHost host;
         library.table = library.entry(&host.Services(), &edgesub_harness::RecordingCallbacks(), 0);
     }
-    void TearDown() override { appData_.reset(); }
-
-private:
-    std::unique_ptr<edgesub_harness::ScratchAppData> appData_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Starting a Unix program under Wine hands back process and thread "handles" that are not
+    // ones; the browser layer closes them, which may close this process's cached
+    // HKEY_CURRENT_USER key, after which every registry call through it (the shell's known
+    // folders too) fails with ERROR_INVALID_HANDLE. Without the cache each call opens the key.
+    RegDisablePredefinedCache();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The whole program runs on one scratch profile, in place before the library is loaded and
+    // before any test asks the shell for a folder. A program that could not get it runs no test:
+    // its tests would create and delete profiles in the prefix's own folders.
+    edgesub_harness::ScratchAppData appData;
+    if (!appData.Took()) {
+        fwprintf(stderr, L"edgesub_tests: no scratch application data folder: %ls\n",
+                 appData.Describe().c_str());
+        return 1;
+    }
     ::testing::AddGlobalTestEnvironment(new EdgeSubEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -179,25 +179,16 @@ TEST(IsEdgeUseable, ReportsTheInstalledBrowsersVersion) {
     EXPECT_EQ(cut[3], L'#');
 }
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = path;
-    CoTaskMemFree(path);
-    return result;
-}
-
 bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
     edgesub_harness::ScratchAppData scratch;
-    std::wstring local = KnownFolder(FOLDERID_LocalAppData);
-    std::wstring low = KnownFolder(FOLDERID_LocalAppDataLow);
-    // Never delete a real profile: without the scratch folder in effect the test cannot run.
-    if (local.find(L"PmEdgeSubAppData") == std::wstring::npos)
-        GTEST_SKIP() << "the shell did not take the scratch folder";
+    // Never delete a real profile: the library must see the scratch folders, or the test fails.
+    ASSERT_TRUE(scratch.Took()) << scratch.Describe().c_str();
+    std::wstring local = scratch.Local();
+    std::wstring low = scratch.LocalLow();
     for (const std::wstring& base : {local, low})
         CreateDirectoryW((base + L"\\Kelvaro").c_str(), nullptr);
 

@@ -41,6 +41,7 @@ void BlockPage(EdgeInstance& edge, int ms) {
 
 TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     EdgeInstance edge;
     ASSERT_TRUE(edge.Ready());
     ASSERT_TRUE(edge.Load("<html><body><p>late</p></body></html>"));
@@ -61,6 +62,7 @@ TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
 
 TEST(Faults, ABrowserKilledDuringAWaitEndsTheWaitAndLaterCallsFailCleanly) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     EdgeInstance edge;
     ASSERT_TRUE(edge.Ready());
     ASSERT_TRUE(edge.Load("<html><body><p>doomed</p></body></html>"));
@@ -90,6 +92,7 @@ TEST(Faults, ABrowserKilledDuringAWaitEndsTheWaitAndLaterCallsFailCleanly) {
 
 TEST(Faults, AMissingBrowserFailsCreationWithTheEnvironmentCode) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     SetEnvironmentVariableW(L"PMH_BROWSER", L"C:\\no\\such\\browser.exe");
     TestHost host;
     T().GetEdgeSubLastError();
@@ -101,6 +104,7 @@ TEST(Faults, AMissingBrowserFailsCreationWithTheEnvironmentCode) {
 
 TEST(Faults, AViewThatNeverAppearsTimesOutAfter30Seconds) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     EdgeInstance first;
     ASSERT_TRUE(first.Ready());
     DWORD pid = first.BrowserProcessId();
@@ -149,6 +153,7 @@ std::wstring ProfileFolder(const ScratchAppData& appData, int k) {
 
 TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
     HeldProfile first(ProfileFolder(profile, 1));
     ASSERT_TRUE(first.Held());
@@ -170,6 +175,7 @@ TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
 
 TEST(Faults, TenProfilesHeldElsewhereFailCreation) {
     ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
     CreateDirectoryW((profile.Local() + L"\\Kelvaro").c_str(), nullptr);
     std::vector<std::unique_ptr<HeldProfile>> held;
     for (int k = 1; k <= 10; ++k)
@@ -177,12 +183,6 @@ TEST(Faults, TenProfilesHeldElsewhereFailCreation) {
     TestHost host;
     T().GetEdgeSubLastError();
     for (auto& h : held) ASSERT_TRUE(h->Held());
-    PWSTR known = nullptr;
-    SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known);
-    std::wstring local = known ? known : L"";
-    CoTaskMemFree(known);
-    // Never act on a real profile: without the scratch folder in effect the test cannot run.
-    if (local != profile.Local()) GTEST_SKIP() << "the shell did not take the scratch folder";
     PmEdgeHandle h = T().CreateEdge(host.ParentWindow());
     EXPECT_EQ(h, nullptr) << "attempt " << T().GetLastApiLine() - 100;
     EXPECT_EQ(T().GetEdgeSubLastError(), 10800u);

@@ -88,6 +88,7 @@ double BareBrowserStartup() {
 
 double EngineStartup() {
     ScratchAppData profile;
+    if (!profile.Took()) return -1;
     TestHost host;
     const PmEngineFunctionTable& t = *Library().table;
     double start = Now();
@@ -170,6 +171,11 @@ double BodyVsEvaluate(EdgeInstance& edge, size_t bytes, double* engineMs, double
 int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ScratchAppData appData;
+    if (!appData.Took()) {
+        fwprintf(stderr, L"bench-engine: no scratch application data folder: %ls\n",
+                 appData.Describe().c_str());
+        return 1;
+    }
     EdgeLibrary& library = Library();
     if (!library.entry) {
         fprintf(stderr, "PmHtmleEdgeSub.dll did not load\n");
