@@ -235,6 +235,8 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
         return hr;
     }
     if (launchPid_ != 0) processId_ = launchPid_;
+    // The first page's renderer starts while the browser tells who it is.
+    PrepareSparePage();
     LearnIdentity();
     RecordProcessId();
     return S_OK;
@@ -243,6 +245,7 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
 HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short* port,
                                     std::string* path) {
     const DWORD start = GetTickCount();
+    unsigned polls = 0;
     while (GetTickCount() - start < kStartTimeoutMs) {
         // The browser writes the file whole; a second line means it is complete.
         const std::wstring text = ReadSmallFile(portFile);
@@ -254,8 +257,10 @@ HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short
             *path = ToUtf8(rest);
             if (*port != 0 && !path->empty()) return S_OK;
         }
-        if (WaitForSingleObject(process_.get(), 25) == WAIT_OBJECT_0)
+        // The port is looked for often: start-up time is what a user waits for.
+        if (WaitForSingleObject(process_.get(), 3) == WAIT_OBJECT_0)
             return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
+        if (++polls % 32 != 0) continue;
         // Under Wine the handle does not tell when the Unix program ends; its id does.
         if (launchPid_ == 0 && !launchPidFile_.empty())
             launchPid_ = static_cast<DWORD>(_wtoi(ReadSmallFile(launchPidFile_).c_str()));
@@ -266,21 +271,81 @@ HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short
 }
 
 void BrowserProcess::LearnIdentity() {
-    Json result;
-    if (SUCCEEDED(connection_->CallAndWait("Browser.getVersion", nullptr, "", 10000, &result))) {
-        const std::string product = JsonString(result, "product");
-        const size_t slash = product.find('/');
-        version_ = FromUtf8(slash == std::string::npos ? product : product.substr(slash + 1));
-    }
+    // Both questions go out together and are waited for once.
+    // The count outlives this frame: a reply after the time-out still finds it.
+    auto answered = std::make_shared<int>(0);
+    connection_->Call(
+        "Browser.getVersion", nullptr, "", [this, answered](HRESULT hr, const Json& r) {
+            ++*answered;
+            if (FAILED(hr)) return;
+            const std::string product = JsonString(r, "product");
+            const size_t slash = product.find('/');
+            version_ = FromUtf8(slash == std::string::npos ? product : product.substr(slash + 1));
+        });
     // Under Wine the process id that CreateProcess reports is not the Unix one.
-    if (SUCCEEDED(
-            connection_->CallAndWait("SystemInfo.getProcessInfo", nullptr, "", 10000, &result))) {
-        const Json& list = JsonMember(result, "processInfo");
-        if (list.is_array())
-            for (const Json& entry : list)
-                if (JsonString(entry, "type") == "browser")
-                    processId_ = static_cast<DWORD>(JsonInt(entry, "id"));
+    connection_->Call("SystemInfo.getProcessInfo", nullptr, "",
+                      [this, answered](HRESULT hr, const Json& r) {
+                          ++*answered;
+                          const Json& list = JsonMember(r, "processInfo");
+                          if (FAILED(hr) || !list.is_array()) return;
+                          for (const Json& entry : list)
+                              if (JsonString(entry, "type") == "browser")
+                                  processId_ = static_cast<DWORD>(JsonInt(entry, "id"));
+                      });
+    connection_->WaitUntil([answered] { return *answered == 2; }, 10000);
+}
+
+void BrowserProcess::PrepareSparePage() {
+    spare_ = Spare::kPreparing;
+    // The browser opened a blank page of its own while starting; its renderer is on its way
+    // already, which makes it the quickest page to have. Without one a page is made.
+    HRESULT hr =
+        connection_->Call("Target.getTargets", nullptr, "", [this](HRESULT error, const Json& r) {
+            const Json& list = JsonMember(r, "targetInfos");
+            if (SUCCEEDED(error) && list.is_array())
+                for (const Json& info : list)
+                    if (JsonString(info, "type") == "page" && !JsonBool(info, "attached") &&
+                        JsonString(info, "url") == "about:blank")
+                        return AttachSparePage(JsonString(info, "targetId"));
+            const HRESULT sent = connection_->Call("Target.createTarget", {{"url", "about:blank"}},
+                                                   "", [this](HRESULT error, const Json& r) {
+                                                       if (FAILED(error)) return OnSparePage(error);
+                                                       AttachSparePage(JsonString(r, "targetId"));
+                                                   });
+            if (FAILED(sent)) OnSparePage(sent);
+        });
+    if (FAILED(hr)) OnSparePage(hr);
+}
+
+void BrowserProcess::AttachSparePage(const std::string& targetId) {
+    spareTarget_ = targetId;
+    const Json attach = {{"targetId", spareTarget_}, {"flatten", true}};
+    const HRESULT sent = connection_->Call("Target.attachToTarget", attach, "",
+                                           [this](HRESULT error, const Json& r) {
+                                               spareSession_ = JsonString(r, "sessionId");
+                                               OnSparePage(error);
+                                           });
+    if (FAILED(sent)) OnSparePage(sent);
+}
+
+void BrowserProcess::OnSparePage(HRESULT error) {
+    spareError_ = error;
+    spare_ = Spare::kReady;
+    if (!spareTaker_) return;
+    spare_ = Spare::kTaken;
+    SparePage take = std::move(spareTaker_);
+    take(spareError_, spareTarget_, spareSession_);
+}
+
+bool BrowserProcess::TakeSparePage(SparePage take) {
+    if (spare_ == Spare::kTaken) return false;
+    if (spare_ == Spare::kPreparing) {
+        spareTaker_ = std::move(take);
+        return true;
     }
+    spare_ = Spare::kTaken;
+    take(spareError_, spareTarget_, spareSession_);
+    return true;
 }
 
 void BrowserProcess::RecordProcessId() {

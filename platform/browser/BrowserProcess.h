@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,11 @@ public:
     Connection& connection() { return *connection_; }
     DWORD processId() const { return processId_; }
     const std::wstring& version() const { return version_; }
+    // The page the browser prepares while it starts, attached with a flattened session, for the
+    // first view to take: `take` runs (now or when it is ready) with its target and session.
+    // False when it was taken already.
+    using SparePage = std::function<void(HRESULT, const std::string&, const std::string&)>;
+    bool TakeSparePage(SparePage take);
 
 private:
     BrowserProcess() = default;
@@ -33,6 +39,9 @@ private:
     HRESULT WaitForPort(const std::wstring& portFile, unsigned short* port, std::string* path);
     void LearnIdentity();
     void RecordProcessId();
+    void PrepareSparePage();
+    void AttachSparePage(const std::string& targetId);
+    void OnSparePage(HRESULT error);
 
     std::wstring key_;
     ScopedKernelHandle lock_;
@@ -43,6 +52,11 @@ private:
     std::wstring launchPidFile_;
     std::wstring version_;
     std::wstring pidFile_;
+    enum class Spare { kPreparing, kReady, kTaken } spare_ = Spare::kTaken;
+    HRESULT spareError_ = S_OK;
+    std::string spareTarget_;
+    std::string spareSession_;
+    SparePage spareTaker_;
 };
 
 // Path helpers shared with the view: Unix paths as Wine shows them and back.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/browser/BrowserLayer.h"
+#include "platform/browser/StringResult.h"
 
 namespace pmb {
 
@@ -90,7 +91,7 @@ void Connection::ReadUntilEnd() {
     std::string text;
     while (socket_.ReceiveText(&text)) {
         Incoming item;
-        item.message = ParseJson(text);
+        if (!SplitStringResult(text, &item.message)) item.message = ParseJson(text);
         if (item.message.is_object()) Enqueue(std::move(item));
     }
     Incoming end;
@@ -222,21 +223,27 @@ HRESULT Connection::CallAndWait(const std::string& method, Json params,
         if (result != nullptr) *result = value;
     });
     if (FAILED(hr)) return hr;
-    const DWORD start = GetTickCount();
-    while (!done) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs) {
-            // The reply may still come; it must not write into this frame any more.
-            auto it = pending_.find(callId);
-            if (it != pending_.end()) it->second = nullptr;
-            return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_POSTMESSAGE);
-        MSG msg;
-        while (!done && PeekMessageW(&msg, window_, kIncomingMessage, kIncomingMessage, PM_REMOVE))
-            DispatchMessageW(&msg);
+    if (!WaitUntil([&done] { return done; }, timeoutMs)) {
+        // The reply may still come; it must not write into this frame any more.
+        auto it = pending_.find(callId);
+        if (it != pending_.end()) it->second = nullptr;
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     }
     return outcome;
+}
+
+bool Connection::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_POSTMESSAGE);
+        MSG msg;
+        while (!done() &&
+               PeekMessageW(&msg, window_, kIncomingMessage, kIncomingMessage, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    return true;
 }
 
 int Connection::AddEventSink(const std::string& sessionId, EventSink sink) {

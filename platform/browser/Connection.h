@@ -42,6 +42,8 @@ public:
     // Sends a command and waits for its reply, dispatching only this connection's messages.
     HRESULT CallAndWait(const std::string& method, Json params, const std::string& sessionId,
                         DWORD timeoutMs, Json* result);
+    // Dispatches only this connection's messages until `done` holds; false on time-out.
+    bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
     // Runs a task later on this thread, from the same queue as replies and events.
     void Post(std::function<void()> task);
     // Events of one session ("" = the browser's own), until removed.

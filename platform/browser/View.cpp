@@ -1,5 +1,6 @@
 #include "platform/browser/View.h"
 
+#include "platform/browser/StringResult.h"
 #include "platform/browser/ViewArgs.h"
 
 namespace pmb {
@@ -49,8 +50,9 @@ std::wstring ScriptResultJson(const Json& remote) {
     const Json& unserializable = JsonMember(remote, "unserializableValue");
     if (unserializable.is_string())
         return unserializable.get<std::string>() == "-0" ? L"0" : L"null";
-    const Json& value = JsonMember(remote, "value");
-    return DumpJson(value);
+    const Json& raw = JsonMember(remote, kRawStringMember);
+    if (raw.is_string()) return WideJsonString(raw.get_ref<const std::string&>());
+    return DumpJson(JsonMember(remote, "value"));
 }
 
 }  // namespace
@@ -76,36 +78,61 @@ HRESULT ViewImpl::Start(std::function<void(HRESULT)> ready) {
         "", [this](const std::string& m, const Json& p) { OnBrowserEvent(m, p); });
     link.Call("Target.setDiscoverTargets", {{"discover", true}}, "");
     Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
-    return link.Call("Target.createTarget", {{"url", "about:blank"}}, "",
-                     [self, ready](HRESULT error, const Json& result) {
-                         if (FAILED(error)) return ready(error);
-                         self->targetId_ = JsonString(result, "targetId");
-                         self->SetUpSession(ready);
-                     });
+    // The browser's prepared page saves starting a renderer; without one a page is made.
+    const bool spare = browser_->TakeSparePage(
+        [self, ready](HRESULT error, const std::string& target, const std::string& session) {
+            if (self->closed_) {
+                if (!target.empty())
+                    self->connection().Call("Target.closeTarget", {{"targetId", target}}, "");
+                return ready(kClosedError);
+            }
+            if (SUCCEEDED(error) && !target.empty() && !session.empty()) {
+                self->targetId_ = target;
+                return self->SetUpSession(session, ready);
+            }
+            if (!target.empty())
+                self->connection().Call("Target.closeTarget", {{"targetId", target}}, "");
+            const HRESULT hr = self->CreatePage(ready);
+            if (FAILED(hr)) ready(hr);
+        });
+    return spare ? S_OK : CreatePage(ready);
 }
 
-void ViewImpl::SetUpSession(std::function<void(HRESULT)> ready) {
+HRESULT ViewImpl::CreatePage(std::function<void(HRESULT)> ready) {
+    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+    return connection().Call("Target.createTarget", {{"url", "about:blank"}}, "",
+                             [self, ready](HRESULT error, const Json& result) {
+                                 if (FAILED(error)) return ready(error);
+                                 self->targetId_ = JsonString(result, "targetId");
+                                 self->AttachPage(ready);
+                             });
+}
+
+void ViewImpl::AttachPage(std::function<void(HRESULT)> ready) {
     Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
     Json attach = {{"targetId", targetId_}, {"flatten", true}};
-    HRESULT hr = connection().Call(
-        "Target.attachToTarget", attach, "", [self, ready](HRESULT error, const Json& result) {
-            if (FAILED(error)) return ready(error);
-            ViewImpl* view = self.get();
-            view->sessionId_ = JsonString(result, "sessionId");
-            view->pageSink_ = view->connection().AddEventSink(
-                view->sessionId_,
-                [view](const std::string& m, const Json& p) { view->OnPageEvent(m, p); });
-            view->Send("Page.enable", nullptr);
-            view->Send("Runtime.enable", nullptr);
-            view->Send(
-                "Fetch.enable",
-                {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}});
-            view->Send("Runtime.addBinding", {{"name", kBindingName}});
-            view->Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kMessagingScript}});
-            view->Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
-            view->Send("Runtime.evaluate", {{"expression", kMessagingScript}},
-                       [ready](HRESULT e, const Json&) { ready(e); });
-        });
+    HRESULT hr = connection().Call("Target.attachToTarget", attach, "",
+                                   [self, ready](HRESULT error, const Json& result) {
+                                       if (FAILED(error)) return ready(error);
+                                       self->SetUpSession(JsonString(result, "sessionId"), ready);
+                                   });
+    if (FAILED(hr)) ready(hr);
+}
+
+void ViewImpl::SetUpSession(const std::string& sessionId, std::function<void(HRESULT)> ready) {
+    sessionId_ = sessionId;
+    pageSink_ = connection().AddEventSink(
+        sessionId_, [this](const std::string& m, const Json& p) { OnPageEvent(m, p); });
+    // Sent together and answered in order: the last reply means the page is set up.
+    Send("Page.enable", nullptr);
+    Send("Runtime.enable", nullptr);
+    Send("Fetch.enable",
+         {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}});
+    Send("Runtime.addBinding", {{"name", kBindingName}});
+    Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kMessagingScript}});
+    Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
+    const HRESULT hr = Send("Runtime.evaluate", {{"expression", kMessagingScript}},
+                            [ready](HRESULT e, const Json&) { ready(e); });
     if (FAILED(hr)) ready(hr);
 }
 
@@ -219,7 +246,12 @@ HRESULT ViewImpl::CallDevToolsProtocolMethod(const wchar_t* method, const wchar_
     if (params.is_discarded()) return E_INVALIDARG;
     return Send(ToUtf8(method), std::move(params), [completed](HRESULT error, const Json& result) {
         if (!completed) return;
-        const std::wstring json = DumpJson(result);
+        // A string result kept as its JSON text goes back in the shape the browser sent.
+        const Json& raw = JsonMember(JsonMember(result, "result"), kRawStringMember);
+        const std::wstring json =
+            raw.is_string() ? L"{\"result\":{\"type\":\"string\",\"value\":" +
+                                  WideJsonString(raw.get_ref<const std::string&>()) + L"}}"
+                            : DumpJson(result);
         completed(error, json.c_str());
     });
 }

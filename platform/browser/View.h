@@ -54,7 +54,9 @@ private:
 
     ~ViewImpl() override;
     HRESULT Usable() const;
-    void SetUpSession(std::function<void(HRESULT)> ready);
+    HRESULT CreatePage(std::function<void(HRESULT)> ready);
+    void AttachPage(std::function<void(HRESULT)> ready);
+    void SetUpSession(const std::string& sessionId, std::function<void(HRESULT)> ready);
     void OnPageEvent(const std::string& method, const Json& params);
     void OnWindowOpen(const Json& params);
     void OnBrowserEvent(const std::string& method, const Json& params);

@@ -44,6 +44,7 @@ WebSocket::~WebSocket() {
 
 bool WebSocket::Connect(unsigned short port, const std::string& path) {
     if (!StartWinsock()) return false;
+    maskState_ = std::random_device()() | 1u;
     socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket_ == INVALID_SOCKET) return false;
     sockaddr_in address{};
@@ -102,8 +103,11 @@ bool WebSocket::SendFrame(unsigned char opcode, const char* data, size_t size) {
         for (int shift = 56; shift >= 0; shift -= 8)
             frame.push_back(static_cast<char>(static_cast<uint64_t>(size) >> shift));
     }
-    std::random_device device;
-    const uint32_t maskValue = device();
+    // Masks only need to vary; a generator seeded once costs nothing per frame.
+    maskState_ ^= maskState_ << 13;
+    maskState_ ^= maskState_ >> 17;
+    maskState_ ^= maskState_ << 5;
+    const uint32_t maskValue = maskState_;
     const unsigned char* mask = reinterpret_cast<const unsigned char*>(&maskValue);
     frame.insert(frame.end(), mask, mask + 4);
     const size_t header = frame.size();

@@ -34,6 +34,7 @@ private:
     uintptr_t socket_ = ~uintptr_t{0};  // a SOCKET; the header stays free of Winsock
     std::mutex sendLock_;
     std::string pending_;  // bytes read past the handshake reply
+    uint32_t maskState_ = 1;
 };
 
 }  // namespace pmb

@@ -2,6 +2,7 @@
 // decisions, new windows and the resource filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BrowserTestSupport.h"
@@ -73,6 +74,8 @@ TEST_F(BrowserView, ScriptResultsComeBackAsJsonText) {
         {L"'a\\u2028b'", L"\"a\u2028b\""},
         {L"'\\u{1F600}x'", L"\"\U0001F600x\""},
         {L"'\\u0001\\t'", L"\"\\u0001\\t\""},
+        {L"'\\u00e9/\\u007f\\u001f'", L"\"\u00e9/\u007f\\u001f\""},
+        {L"'\\uD800x\\uDC00'", L"\"\\ud800x\\udc00\""},
         {L"6 * 7", L"42"},
         {L"0.5", L"0.5"},
         {L"1 < 2", L"true"},
@@ -106,6 +109,26 @@ TEST_F(BrowserView, TenMegabyteStringsTravelBothWays) {
     EXPECT_EQ(json, std::to_wstring(size));
     ASSERT_HRESULT_SUCCEEDED(page_->Run(L"big", &json, 60000));
     EXPECT_EQ(json, L"\"" + big + L"\"");
+}
+
+// A 10 MB mail body read by script must arrive within the engine library's script wait (1.5 s)
+// with room to spare, whole and with its escapes intact.
+TEST_F(BrowserView, TenMegabyteStringResultFitsTheScriptWait) {
+    const size_t size = 10 * 1024 * 1024;
+    std::wstring json;
+    ASSERT_HRESULT_SUCCEEDED(page_->Run(
+        L"window.body = '\u3042\"\\n' + 'x'.repeat(" + std::to_wstring(size - 4) + L") + '!'; 1",
+        &json, 60000));
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const DWORD start = GetTickCount();
+        ASSERT_HRESULT_SUCCEEDED(page_->Run(L"body", &json, 60000));
+        best = std::min(best, static_cast<double>(GetTickCount() - start));
+        ASSERT_EQ(json.size(), size + 4);  // two quotes, and the escapes of " and the line break
+        EXPECT_EQ(json.substr(0, 6), L"\"\u3042\\\"\\n");
+        EXPECT_EQ(json.substr(json.size() - 3), L"x!\"");
+    }
+    EXPECT_LT(best, 1000.0);
 }
 
 TEST_F(BrowserView, PageMessagesArriveAsStringsOnly) {
