@@ -1,4 +1,5 @@
 #include "platform/browser/BrowserProcess.h"
+#include "platform/browser/ProgramStart.h"
 
 #include <shlobj.h>
 
@@ -86,16 +87,12 @@ bool UnixProcessAlive(DWORD pid) {
 }
 
 void KillUnixProcess(DWORD pid) {
-    std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &info))
+    if (!StartProgram(L"/bin/kill -9 " + std::to_wstring(pid), false, startup, nullptr, nullptr))
         return;
-    WaitForSingleObject(info.hProcess, 5000);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
+    const DWORD start = GetTickCount();
+    while (UnixProcessAlive(pid) && GetTickCount() - start < 5000) Sleep(10);
 }
 
 std::wstring ReadSmallFile(const std::wstring& path) {
@@ -208,16 +205,12 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &info)) {
-        const DWORD error = GetLastError();
+    DWORD error = 0;
+    if (!StartProgram(command, true, startup, &process_, &error)) {
         return error == ERROR_PATH_NOT_FOUND ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
                                              : HRESULT_FROM_WIN32(error);
     }
-    CloseHandle(info.hThread);
-    process_.reset(info.hProcess);
-    processId_ = info.dwProcessId;
+    processId_ = process_ ? GetProcessId(process_.get()) : 0;
 
     unsigned short port = 0;
     std::string path;
@@ -230,7 +223,7 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
         // A browser that started but cannot be reached must not stay behind.
         if (launchPid_ != 0)
             KillUnixProcess(launchPid_);
-        else
+        else if (process_)
             TerminateProcess(process_.get(), 1);
         return hr;
     }
@@ -258,7 +251,9 @@ HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short
             if (*port != 0 && !path->empty()) return S_OK;
         }
         // The port is looked for often: start-up time is what a user waits for.
-        if (WaitForSingleObject(process_.get(), 3) == WAIT_OBJECT_0)
+        if (!process_)
+            Sleep(3);
+        else if (WaitForSingleObject(process_.get(), 3) == WAIT_OBJECT_0)
             return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
         if (++polls % 32 != 0) continue;
         // Under Wine the handle does not tell when the Unix program ends; its id does.

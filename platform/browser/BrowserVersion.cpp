@@ -7,6 +7,7 @@
 #include "platform/ScopedWin.h"
 #include "platform/browser/BrowserLayer.h"
 #include "platform/browser/BrowserProcess.h"
+#include "platform/browser/ProgramStart.h"
 
 namespace pmb {
 
@@ -44,11 +45,8 @@ std::wstring PrintedVersion(const std::wstring& executable) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     std::wstring command = L"\"" + executable + L"\" --version";
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &info))
-        return {};
-    ScopedKernelHandle process(info.hProcess), thread(info.hThread);
+    ScopedKernelHandle process;
+    if (!StartProgram(command, true, startup, &process, nullptr)) return {};
     writer.reset();
     std::string output;
     char buffer[512];
@@ -87,14 +85,11 @@ std::wstring UnixPrintedVersion(const std::wstring& executable) {
         L"/bin/sh -c \"'" + executable + L"' --version > '" + UnixPathOf(file) + L"' 2>/dev/null\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
     std::wstring version;
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                       nullptr, &startup, &info)) {
-        ScopedKernelHandle process(info.hProcess), thread(info.hThread);
-        WaitForSingleObject(process.get(), kVersionTimeoutMs);
-        // The Unix side may close the file a moment after the process handle signals.
-        for (int tries = 0; tries < 50 && version.empty(); ++tries) {
+    if (StartProgram(command, false, startup, nullptr, nullptr)) {
+        // No handle tells when a Unix program ends: the file is read until it holds a version.
+        const DWORD start = GetTickCount();
+        while (version.empty() && GetTickCount() - start < kVersionTimeoutMs) {
             ScopedKernelHandle output(CreateFileW(file, GENERIC_READ,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                   OPEN_EXISTING, 0, nullptr));
@@ -102,7 +97,7 @@ std::wstring UnixPrintedVersion(const std::wstring& executable) {
             DWORD read = 0;
             if (output && ReadFile(output.get(), buffer, sizeof(buffer), &read, nullptr))
                 version = FirstVersionNumber(FromUtf8(std::string(buffer, read)));
-            if (version.empty()) Sleep(100);
+            if (version.empty()) Sleep(20);
         }
     }
     DeleteFileW(file);

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/browser/BrowserProcess.h"
+#include "platform/browser/ProgramStart.h"
 
 namespace pmbtest {
 
@@ -59,16 +60,13 @@ bool UnixProcessExists(DWORD pid) {
 }
 
 void KillUnixProcess(DWORD pid) {
-    std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-        WaitForSingleObject(info.hProcess, 10000);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
+    if (!pmb::StartProgram(L"/bin/kill -9 " + std::to_wstring(pid), false, startup, nullptr,
+                           nullptr))
+        return;
+    const DWORD start = GetTickCount();
+    while (UnixProcessExists(pid) && GetTickCount() - start < 10000) Sleep(10);
 }
 
 pmb::Ref<pmb::Environment> StartEnvironment(const std::wstring& folder, HRESULT* error) {

@@ -1,0 +1,22 @@
+// Starting programs, Windows or (under Wine) Unix ones.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/ScopedWin.h"
+
+namespace pmb {
+
+// Whether the command line's program is a Unix program run by Wine: a path from the Unix root.
+bool IsUnixCommand(const std::wstring& command);
+
+// Starts command. For a Windows program, process receives its handle. Wine hands back no
+// handles for a Unix program: the fields it leaves hold whatever was on its stack, which may be
+// the values of unrelated handles of this process (a cached registry key among them), so they
+// are dropped unread and process stays empty; such a program is followed by its Unix id.
+bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& startup,
+                  ScopedKernelHandle* process, DWORD* error);
+
+}  // namespace pmb
