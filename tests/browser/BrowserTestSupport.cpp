@@ -135,6 +135,18 @@ HWND Page::window() {
     return window;
 }
 
+void Page::CollectMessages(std::vector<std::wstring>* messages) {
+    pmb::EventToken token;
+    view_->AddWebMessageReceived(
+        [messages](pmb::WebMessageReceivedArgs& args) {
+            std::wstring text;
+            args.TryGetWebMessageAsString(&text);
+            messages->push_back(text);
+            return S_OK;
+        },
+        &token);
+}
+
 bool Page::NavigateAndWait(const std::wstring& uri) {
     int result = -1;
     pmb::EventToken token;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/browser/BrowserLayer.h"
 #include "platform/browser/RefCounted.h"
@@ -41,6 +42,9 @@ public:
     bool NavigateAndWait(const std::wstring& uri);
     // Runs a script and waits for its completion.
     HRESULT Run(const std::wstring& script, std::wstring* json = nullptr, DWORD timeoutMs = 20000);
+    // Appends the text of every web message of the page to messages (which must outlive the
+    // page's use); a message that is not a string adds an empty text.
+    void CollectMessages(std::vector<std::wstring>* messages);
 
 private:
     HWND parent_ = nullptr;

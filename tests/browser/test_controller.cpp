@@ -208,15 +208,7 @@ TEST_F(BrowserController, TabAtTheLastPlaceAsksToMoveFocusOut) {
 TEST_F(BrowserController, MouseClicksReachThePageWhereTheyHappen) {
     ASSERT_TRUE(page_->NavigateAndWait(Document(L"mouse.html", "<body style='margin:0'>x</body>")));
     std::vector<std::wstring> messages;
-    pmb::EventToken token;
-    page_->view()->AddWebMessageReceived(
-        [&](pmb::WebMessageReceivedArgs& args) {
-            std::wstring text;
-            args.TryGetWebMessageAsString(&text);
-            messages.push_back(text);
-            return S_OK;
-        },
-        &token);
+    page_->CollectMessages(&messages);
     ASSERT_HRESULT_SUCCEEDED(
         page_->Run(L"document.addEventListener('click', e => chrome.webview.postMessage("
                    L"'click ' + e.clientX + ' ' + e.clientY)); 1"));

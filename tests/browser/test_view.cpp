@@ -284,15 +284,7 @@ TEST_F(BrowserView, MailScriptNeverRunsWhileOurScriptsDo) {
         "<button id=b onclick=\"document.title='onclick ran'\">b</button></body>";
     ASSERT_TRUE(page_->NavigateAndWait(Document(L"mail.html", mail)));
     std::vector<std::wstring> messages;
-    pmb::EventToken token;
-    page_->view()->AddWebMessageReceived(
-        [&](pmb::WebMessageReceivedArgs& args) {
-            std::wstring text;
-            args.TryGetWebMessageAsString(&text);
-            messages.push_back(text);
-            return S_OK;
-        },
-        &token);
+    page_->CollectMessages(&messages);
     ASSERT_HRESULT_SUCCEEDED(page_->Run(
         L"document.addEventListener('click', () => chrome.webview.postMessage('click'));"
         L"document.getElementById('b').click(); document.getElementById('a').click(); 1"));
