@@ -83,7 +83,7 @@ int PMCALL ShowSettingsDialog(HWND) { return 0; }
 
 void* PMCALL InvalidateCommandMenu(HWND hwnd) {
     if (EditorWindow* editor = EditorFromWindow(hwnd)) {
-        editor->menuRebuild = 1;
+        editor->renameHostMenu = true;
         return editor;
     }
     // Without a live record the host still gets the user data it would have seen.

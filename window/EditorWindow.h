@@ -1,22 +1,85 @@
-// The record behind every editor window: reached through the window's user data.
+// The record behind every editor window: reached through the window's user data and checked by
+// its leading magic value before any slot touches it.
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <stdint.h>
 
+#include <string>
+
+#include "PmHtmleEdgeSubApi.h"
+#include "host/AddBuffer.h"
+
 inline constexpr uint32_t kEditorWindowSignature = 0x12345678;
-inline constexpr wchar_t kEditorWindowClass[] = L"PmHtmlEditWindow";
+// The host looks editor windows up by this class name; it is registered with the ANSI call.
+inline constexpr char kEditorWindowClassA[] = "OrvaneMail_HtmlEditorClass_NotAppX";
+inline constexpr wchar_t kEditorWindowClass[] = L"OrvaneMail_HtmlEditorClass_NotAppX";
+
+class CEditorBrowser;
+class CWndAmbientBypass;
+class CDocHostUIHandler;
+class CDropTarget;
+
+// Where the keyboard focus belongs.
+enum EditorField { kFieldBody = 0, kFieldFrom, kFieldSubject, kFieldTo, kFieldCc, kFieldBcc };
 
 struct EditorWindow {
-    uint32_t signature = kEditorWindowSignature;  // first field: the host-facing slots check it
-    HWND hwnd = nullptr;
-    int bodyOnly = 0;     // no header pane, no toolbar
-    int menuRebuild = 0;  // the host menu's texts must be rebuilt
+    uint32_t magic = kEditorWindowSignature;  // first field: the host-facing slots check it
+    HWND window = nullptr;
+    CEditorBrowser* mshtmlView = nullptr;    // the IE-engine editing view, or null
+    CWndAmbientBypass* ambientHost = nullptr;  // parent object of the IE-engine view
+    PmEdgeHandle edgeInstance = nullptr;       // the engine library's instance, or null
+    HWND headerPane = nullptr;                 // null in body-only mode
+    HWND nextClipboardViewer = nullptr;
+    bool inClipboardChain = false;
+    bool forwardingDrawClipboard = false;
+    DWORD clipboardJoinTick = 0;
+    RECT headerRect{};  // client rectangle of the header pane; its height is used in the layout
+    int headerHeight = 0;
+    bool firstFocusAfterLoad = true;
+    DWORD engineCreatedTick = 0;
+    bool altKeyFocus = false;  // focus taken only to pass an Alt combination to the host
+    bool engineTabPending = false;
+    DWORD tabTick = 0;
+    int editHeight = 0;
+    int lineHeight = 0;
+    bool caretClickDone = false;
+    int currentField = kFieldFrom;
+    bool addressFieldFocused = false;
+    int caretAdvance = 0;       // caret-right moves still owed after a load
+    DWORD caretQueryTick = 0;   // first GetPendingCaretMoves answer after a load (0: none yet)
+    bool renameHostMenu = false;
+    bool documentReady = false;
+    int imagesPending = 0;
+    POINT caretPoint{-1, -1};
+    CAddBuffer headerText;
+    HWND toolbar = nullptr;
+    HWND toolbarHost = nullptr;
+    int toolbarHeight = 0;
+    HWND fontNameCombo = nullptr;
+    HWND fontSizeCombo = nullptr;
+    HFONT uiFont = nullptr;
+    int zoomDpi = 96;
+    int dpi = 96;
+    void* headerObjects[5] = {};  // the host's address helpers, released through the host
+    bool bodyOnly = false;
+    bool focusRecheck = false;
+    int printState = 0;  // 0 idle, 1 waiting to print, 2 printing
+    bool printPreview = false;
+    std::string tempHtmlPath;  // print copy still to delete (extended Shift_JIS)
+    DWORD printWaitSince = 0;
+
+    // Hosting of the IE-engine document and the body load.
+    CDocHostUIHandler* docHostHandler = nullptr;  // one reference held
+    CDropTarget* dropTarget = nullptr;            // one reference held
+    BSTR pendingHtml = nullptr;        // document text still to be written into the view
+    DWORD navigationStartTick = 0;     // for the slow-display check; 0 when none is running
 };
 
 // The live record of an editor window of this process, or null for anything else: a null or
-// dead handle, another process's window, a window of another class, or a record whose signature
-// is wrong. The class and process checks come first so a foreign window's user data is never
+// dead handle, another process's window, a window of another class, or a record whose magic is
+// wrong. The class and process checks come first so a foreign window's user data is never
 // taken for a pointer.
 EditorWindow* EditorFromWindow(HWND hwnd);

@@ -10,6 +10,6 @@ EditorWindow* EditorFromWindow(HWND hwnd) {
         return nullptr;
     }
     auto* editor = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (editor == nullptr || editor->signature != kEditorWindowSignature) return nullptr;
+    if (editor == nullptr || editor->magic != kEditorWindowSignature) return nullptr;
     return editor;
 }

@@ -98,9 +98,9 @@ class BadHandles : public EditorEntry {
 protected:
     void SetUp() override {
         EditorEntry::SetUp();
-        lookalike_.bodyOnly = 1;
-        wrongSignature_.signature = 0x87654321;
-        wrongSignature_.bodyOnly = 1;
+        lookalike_.bodyOnly = true;
+        wrongSignature_.magic = 0x87654321;
+        wrongSignature_.bodyOnly = true;
 
         HWND foreign = MakeWindowOfClass(L"PmTestForeignWindow");
         SetWindowLongPtrW(foreign, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&lookalike_));
@@ -179,8 +179,8 @@ TEST_F(BadHandles, EveryWindowSlotReturnsItsFailureValueAndTouchesNothing) {
         EXPECT_EQ(table_->GetEditorObject(h), reinterpret_cast<void*>(c.userData));
 
         for (char b : buffer) EXPECT_EQ(b, 'x');
-        EXPECT_EQ(lookalike_.menuRebuild, 0);
-        EXPECT_EQ(wrongSignature_.menuRebuild, 0);
+        EXPECT_EQ(lookalike_.renameHostMenu, false);
+        EXPECT_EQ(wrongSignature_.renameHostMenu, false);
         // Only PreSaveMail logs: the command slot never got past its check.
         auto lines = host_->LogLines();
         ASSERT_EQ(lines.size(), 1u);
@@ -190,14 +190,14 @@ TEST_F(BadHandles, EveryWindowSlotReturnsItsFailureValueAndTouchesNothing) {
 
 TEST_F(BadHandles, ALiveRecordIsFoundAndUsed) {
     EditorWindow record;
-    record.bodyOnly = 1;
+    record.bodyOnly = true;
     HWND editor = MakeWindowOfClass(kEditorWindowClass);
     owned_.push_back(editor);
     SetWindowLongPtrW(editor, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&record));
 
     EXPECT_EQ(table_->GetBareMode(editor), 1);
     EXPECT_EQ(table_->InvalidateCommandMenu(editor), &record);
-    EXPECT_EQ(record.menuRebuild, 1);
+    EXPECT_EQ(record.renameHostMenu, true);
     EXPECT_EQ(table_->GetEngineWindow(editor), editor);  // no child: the window itself
 
     host_->ClearLog();
