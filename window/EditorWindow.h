@@ -28,7 +28,7 @@ enum EditorField { kFieldBody = 0, kFieldFrom, kFieldSubject, kFieldTo, kFieldCc
 struct EditorWindow {
     uint32_t magic = kEditorWindowSignature;  // first field: the host-facing slots check it
     HWND window = nullptr;
-    CEditorBrowser* mshtmlView = nullptr;    // the IE-engine editing view, or null
+    CEditorBrowser* mshtmlView = nullptr;      // the IE-engine editing view, or null
     CWndAmbientBypass* ambientHost = nullptr;  // parent object of the IE-engine view
     PmEdgeHandle edgeInstance = nullptr;       // the engine library's instance, or null
     HWND headerPane = nullptr;                 // null in body-only mode
@@ -48,8 +48,8 @@ struct EditorWindow {
     bool caretClickDone = false;
     int currentField = kFieldFrom;
     bool addressFieldFocused = false;
-    int caretAdvance = 0;       // caret-right moves still owed after a load
-    DWORD caretQueryTick = 0;   // first GetPendingCaretMoves answer after a load (0: none yet)
+    int caretAdvance = 0;      // caret-right moves still owed after a load
+    DWORD caretQueryTick = 0;  // first GetPendingCaretMoves answer after a load (0: none yet)
     bool renameHostMenu = false;
     bool documentReady = false;
     int imagesPending = 0;
@@ -74,8 +74,8 @@ struct EditorWindow {
     // Hosting of the IE-engine document and the body load.
     CDocHostUIHandler* docHostHandler = nullptr;  // one reference held
     CDropTarget* dropTarget = nullptr;            // one reference held
-    BSTR pendingHtml = nullptr;        // document text still to be written into the view
-    DWORD navigationStartTick = 0;     // for the slow-display check; 0 when none is running
+    BSTR pendingHtml = nullptr;                   // document text still to be written into the view
+    DWORD navigationStartTick = 0;  // for the slow-display check; 0 when none is running
 };
 
 // The live record of an editor window of this process, or null for anything else: a null or

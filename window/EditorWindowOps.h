@@ -1,0 +1,33 @@
+// What the editing areas ask of their editor window: focus, zoom and the window's timers.
+#pragma once
+
+#include <windows.h>
+
+struct EditorWindow;
+
+// Timers of the editor window.
+enum EditorTimer : UINT_PTR {
+    kTimerToolbarRefresh = 100,
+    kTimerImageCheck = 101,
+    kTimerFocusRecheck = 102,
+    kTimerPrintCleanup = 103,
+    kTimerPrint = 104,
+    kTimerCaretReclick = 105,
+    kTimerCaretAdvance = 106,
+    kTimerEngineFocus = 107,
+    kTimerEngineTab = 108,
+    kTimerEngineShiftTab = 109,
+};
+
+// Private messages of the editor window.
+inline constexpr UINT kMsgDroppedFileReady = WM_USER + 100;  // 0x464
+inline constexpr UINT kMsgDpiChangedAfter = 0x46C5;
+// Messages to the host window.
+inline constexpr UINT kMsgHostDroppedFiles = WM_USER + 508;      // 0x5FC
+inline constexpr UINT kMsgHostFileGroupDropped = WM_USER + 578;  // 0x642
+
+// Moves the keyboard focus into the editing area; keepPosition keeps the remembered caret point
+// for the IE engine's simulated click.
+void FocusEditingArea(EditorWindow* editor, bool keepPosition);
+// Applies the zoom for the window's DPI when it changed since the last time.
+void ApplyEditingAreaZoom(EditorWindow* editor);
