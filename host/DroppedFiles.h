@@ -13,3 +13,11 @@ INT_PTR PMCALL OnFileDropped(void* editorWindowRecord, const wchar_t* dropText);
 // The editor window's handling of the dropped-file message: sends the list to the host window,
 // deletes the listed files and forgets the list. Nothing happens when there is no list.
 void HandOverDroppedFiles(HWND editorWindow);
+
+// Decodes Base64 text (RFC 4648 alphabet; other units skipped; "=" ends a group's bytes) into
+// the file. Returns the bytes written, or -1 when a write fails.
+long long WriteBase64ToFile(const wchar_t* text, HANDLE file);
+
+// The last path component of a dropped file's name, or false when nothing usable is left. The
+// name comes from the page, so it must never lead out of the temp folder.
+bool DroppedFileLeafName(const wchar_t* name, const wchar_t** leaf);

@@ -1,0 +1,206 @@
+// One dropped file at a time: decoded from the page's data URL into "TempMail", listed for the
+// host, handed over when the editor window gets round to it, then deleted.
+#include "host/DroppedFiles.h"
+
+#include <string.h>
+#include <wchar.h>
+
+#include <memory>
+
+#include "host/AddBuffer.h"
+#include "host/AnsiBridge.h"
+#include "host/ExtSjis.h"
+#include "host/ProcessState.h"
+#include "window/EditorWindow.h"
+#include "window/EditorWindowOps.h"
+
+namespace {
+
+constexpr int kPathBufferSize = 1040;
+
+// The list of the file not yet handed over: a zero unit, the path, a zero unit, a final zero
+// unit. Absent between hand-overs.
+std::unique_ptr<CAddBuffer> g_droppedList;
+
+void ErrorBox(const wchar_t* text) { MessageBoxW(GetActiveWindow(), text, nullptr, MB_ICONERROR); }
+
+void DeleteListedFiles(const CAddBuffer& list) {
+    const wchar_t* unit = list.WideData() + 1;
+    const wchar_t* end = reinterpret_cast<const wchar_t*>(list.Data() + list.Length());
+    while (unit < end && *unit != L'\0') {
+        DeleteFileW(unit);
+        unit += wcslen(unit) + 1;
+    }
+}
+
+int Base64Value(wchar_t unit) {
+    if (unit >= L'A' && unit <= L'Z') return unit - L'A';
+    if (unit >= L'a' && unit <= L'z') return unit - L'a' + 26;
+    if (unit >= L'0' && unit <= L'9') return unit - L'0' + 52;
+    if (unit == L'+') return 62;
+    if (unit == L'/') return 63;
+    if (unit == L'=') return -2;
+    return -1;
+}
+
+// Collects decoded bytes and writes them in large pieces; a 10 MB drop would otherwise cost
+// millions of three-byte writes.
+class FileSink {
+public:
+    explicit FileSink(HANDLE file) : file_(file) {}
+    bool Put(const unsigned char* bytes, int count) {
+        if (used_ + count > kSize && !Flush()) return false;
+        memcpy(buffer_ + used_, bytes, count);
+        used_ += count;
+        total_ += count;
+        return true;
+    }
+    bool Flush() {
+        DWORD written = 0;
+        if (used_ > 0 && (!WriteFile(file_, buffer_, used_, &written, nullptr) ||
+                          written != static_cast<DWORD>(used_))) {
+            return false;
+        }
+        used_ = 0;
+        return true;
+    }
+    long long Total() const { return total_; }
+
+private:
+    static constexpr int kSize = 65536;
+    HANDLE file_;
+    unsigned char buffer_[kSize];
+    int used_ = 0;
+    long long total_ = 0;
+};
+
+}  // namespace
+
+long long WriteBase64ToFile(const wchar_t* text, HANDLE file) {
+    auto sink = std::make_unique<FileSink>(file);
+    int group[4];
+    int symbols = 0;
+    int firstPad = -1;  // position of the group's first "=", -1 when none
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        int value = Base64Value(*p);
+        if (value == -1) continue;
+        if (value == -2 && firstPad < 0) firstPad = symbols;
+        group[symbols++] = value < 0 ? 0 : value;
+        if (symbols < 4) continue;
+        int bytes = firstPad < 0 ? 3 : (firstPad == 3 ? 2 : (firstPad == 2 ? 1 : 0));
+        unsigned char out[3] = {static_cast<unsigned char>(group[0] << 2 | group[1] >> 4),
+                                static_cast<unsigned char>(group[1] << 4 | group[2] >> 2),
+                                static_cast<unsigned char>(group[2] << 6 | group[3])};
+        if (bytes > 0 && !sink->Put(out, bytes)) return -1;
+        symbols = 0;
+        firstPad = -1;
+    }
+    if (symbols >= 2) {
+        // A group cut short by the end of the text still gives the bytes it holds whole.
+        int held = firstPad < 0 ? symbols : firstPad;
+        int bytes = held >= 3 ? 2 : (held == 2 ? 1 : 0);
+        for (int i = symbols; i < 4; ++i) group[i] = 0;
+        unsigned char out[2] = {static_cast<unsigned char>(group[0] << 2 | group[1] >> 4),
+                                static_cast<unsigned char>(group[1] << 4 | group[2] >> 2)};
+        if (bytes > 0 && !sink->Put(out, bytes)) return -1;
+    }
+    if (!sink->Flush()) return -1;
+    return sink->Total();
+}
+
+bool DroppedFileLeafName(const wchar_t* name, const wchar_t** leaf) {
+    const wchar_t* start = name;
+    for (const wchar_t* p = name; *p != L'\0'; ++p) {
+        if (*p == L'\\' || *p == L'/' || *p == L':') start = p + 1;
+    }
+    if (*start == L'\0' || wcscmp(start, L".") == 0 || wcscmp(start, L"..") == 0) return false;
+    *leaf = start;
+    return true;
+}
+
+INT_PTR PMCALL OnFileDropped(void* context, const wchar_t* dropText) {
+    auto* editor = static_cast<EditorWindow*>(context);
+    if (editor == nullptr || editor->magic != kEditorWindowSignature || dropText == nullptr) {
+        return 0;
+    }
+    char path[kPathBufferSize] = {};
+    if (auto getBase = HostService<PmFnGetBaseFolder>(PmSvcGetBaseFolder)) getBase(path, 260);
+    path[kPathBufferSize - 1] = '\0';
+    size_t used = strlen(path);
+    if (used + sizeof("TempMail\\") > sizeof path) return 0;
+    memcpy(path + used, "TempMail", sizeof("TempMail"));
+    used += 8;
+    {
+        wchar_t folder[kPathBufferSize];
+        TextToWideBounded(folder, path, kPathBufferSize);
+        CreateDirectoryW(folder, nullptr);
+    }
+    path[used++] = '\\';
+    path[used] = '\0';
+
+    const wchar_t* comma = wcschr(dropText, L',');
+    if (comma == nullptr) {
+        ErrorBox(L"Internal error: comma not found");
+        return 0;
+    }
+    // The name is taken only as far as its last component: it comes from the page and must
+    // not reach outside the temp folder.
+    std::wstring name(dropText, comma - dropText);
+    const wchar_t* leaf = nullptr;
+    if (!DroppedFileLeafName(name.c_str(), &leaf)) {
+        ErrorBox(L"Internal error: file name not usable");
+        return 0;
+    }
+    WideToTextBounded(path + used, leaf, static_cast<int>(sizeof path - used));
+
+    unsigned long long size = 0;
+    const wchar_t* p = comma + 1;
+    for (; *p != L',' && *p != L'\0'; ++p) size = size * 10 + (*p - L'0');
+    if (*p == L'\0') {
+        ErrorBox(L"Internal error: comma not found2");
+        return 0;
+    }
+    // Skip the comma and the "d" of "data:" before looking for the end of the URL's header.
+    const wchar_t* dataComma = p[1] != L'\0' ? wcschr(p + 2, L',') : nullptr;
+    if (dataComma == nullptr) {
+        ErrorBox(L"Internal error: comma not found3");
+        return 0;
+    }
+    HANDLE file = TextCreateFile(path, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ErrorBox(L"Internal error: CreateFile failed");
+        return 0;
+    }
+    long long written = WriteBase64ToFile(dataComma + 1, file);
+    CloseHandle(file);
+    if (written < 0) {
+        ErrorBox(L"Internal error: decode failed.");
+        TextDeleteFile(path);
+        return 0;
+    }
+    if (static_cast<unsigned long long>(written) != size) {
+        TextDeleteFile(path);
+        ErrorBox(L"Internal error: file size mismatch.");
+        return 0;
+    }
+
+    if (g_droppedList) {
+        DeleteListedFiles(*g_droppedList);  // an earlier drop never handed over
+    } else {
+        g_droppedList = std::make_unique<CAddBuffer>();
+    }
+    g_droppedList->Clear();
+    wchar_t record[1 + 260 + 2] = {};
+    int units = TextToWideBounded(record + 1, path, 260);
+    g_droppedList->Append(record, static_cast<int>((units + 3) * sizeof(wchar_t)));
+    PostMessageW(editor->window, kMsgDroppedFileReady, 0, 0);
+    return 0;
+}
+
+void HandOverDroppedFiles(HWND editorWindow) {
+    if (!g_droppedList) return;
+    SendMessageW(GetParent(editorWindow), kMsgHostDroppedFiles, 0,
+                 reinterpret_cast<LPARAM>(g_droppedList->Data()));
+    DeleteListedFiles(*g_droppedList);
+    g_droppedList.reset();
+}
