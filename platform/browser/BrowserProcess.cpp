@@ -80,21 +80,6 @@ std::wstring QuietUnixCommand(const std::vector<std::wstring>& args, const std::
     return line + L" >/dev/null 2>&1\"";
 }
 
-// Whether a Unix process runs, as /proc shows it through the Z: drive; a zombie has ended.
-bool UnixProcessAlive(DWORD pid) {
-    const std::wstring status = ReadSmallFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status");
-    return !status.empty() && status.find(L"State:\tZ") == std::wstring::npos;
-}
-
-void KillUnixProcess(DWORD pid) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (!StartProgram(L"/bin/kill -9 " + std::to_wstring(pid), false, startup, nullptr, nullptr))
-        return;
-    const DWORD start = GetTickCount();
-    while (UnixProcessAlive(pid) && GetTickCount() - start < 5000) Sleep(10);
-}
-
 std::wstring ReadSmallFile(const std::wstring& path) {
     ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

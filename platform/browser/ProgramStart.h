@@ -19,4 +19,12 @@ bool IsUnixCommand(const std::wstring& command);
 bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& startup,
                   ScopedKernelHandle* process, DWORD* error);
 
+// Whether a Unix process still runs, as /proc shows it through Wine's Z: drive; a zombie has
+// ended (only its parent has not collected it yet).
+bool UnixProcessAlive(DWORD pid);
+
+// Kills a Unix process with signal 9 and waits up to timeoutMs for it to be gone. True when it
+// is gone.
+bool KillUnixProcess(DWORD pid, DWORD timeoutMs = 5000);
+
 }  // namespace pmb

@@ -46,29 +46,6 @@ std::wstring WriteFile(const std::wstring& folder, const wchar_t* name, const st
     return path;
 }
 
-bool UnixProcessExists(DWORD pid) {
-    const std::wstring path = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[512] = {};
-    DWORD read = 0;
-    ReadFile(file, buffer, sizeof(buffer) - 1, &read, nullptr);
-    CloseHandle(file);
-    // A zombie has ended already; only its parent has not collected it yet.
-    return strstr(buffer, "State:\tZ") == nullptr;
-}
-
-void KillUnixProcess(DWORD pid) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (!pmb::StartProgram(L"/bin/kill -9 " + std::to_wstring(pid), false, startup, nullptr,
-                           nullptr))
-        return;
-    const DWORD start = GetTickCount();
-    while (UnixProcessExists(pid) && GetTickCount() - start < 10000) Sleep(10);
-}
-
 pmb::Ref<pmb::Environment> StartEnvironment(const std::wstring& folder, HRESULT* error) {
     pmb::Ref<pmb::Environment> environment;
     bool done = false;

@@ -20,10 +20,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000);
 std::wstring FreshFolder();
 // Writes bytes into a new file of `folder`; returns its path.
 std::wstring WriteFile(const std::wstring& folder, const wchar_t* name, const std::string& bytes);
-// True while a Unix process with this id exists.
-bool UnixProcessExists(DWORD pid);
-// Ends a Unix process at once (what a crash looks like to the layer).
-void KillUnixProcess(DWORD pid);
 
 // An environment started on a fresh folder, waited for.
 pmb::Ref<pmb::Environment> StartEnvironment(const std::wstring& folder, HRESULT* error = nullptr);

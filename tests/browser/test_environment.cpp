@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BrowserTestSupport.h"
+#include "platform/browser/ProgramStart.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST(BrowserEnvironment, StartsSharesAndClosesTheBrowser) {
     DWORD pid = 0;
     ASSERT_HRESULT_SUCCEEDED(first->GetBrowserProcessId(&pid));
     ASSERT_NE(pid, 0u);
-    EXPECT_TRUE(pmbtest::UnixProcessExists(pid));
+    EXPECT_TRUE(pmb::UnixProcessAlive(pid));
     std::wstring version;
     EXPECT_HRESULT_SUCCEEDED(first->GetBrowserVersionString(&version));
     EXPECT_NE(version.find(L'.'), std::wstring::npos);
@@ -29,9 +30,9 @@ TEST(BrowserEnvironment, StartsSharesAndClosesTheBrowser) {
     EXPECT_EQ(secondPid, pid) << "the same folder shares one browser";
 
     first = {};
-    EXPECT_TRUE(pmbtest::UnixProcessExists(pid)) << "one environment still uses it";
+    EXPECT_TRUE(pmb::UnixProcessAlive(pid)) << "one environment still uses it";
     second = {};
-    EXPECT_TRUE(pmbtest::PumpUntil([&] { return !pmbtest::UnixProcessExists(pid); }, 15000))
+    EXPECT_TRUE(pmbtest::PumpUntil([&] { return !pmb::UnixProcessAlive(pid); }, 15000))
         << "the last release ends the browser";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BrowserTestSupport.h"
+#include "platform/browser/ProgramStart.h"
 #include "support/ChildProcess.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(BrowserFailures, BrowserDeathFailsPendingAndLaterCalls) {
         }));
     pmbtest::PumpUntil([] { return false; }, 500);
     EXPECT_FALSE(done);
-    pmbtest::KillUnixProcess(pid);
+    pmb::KillUnixProcess(pid, 10000);
     ASSERT_TRUE(pmbtest::PumpUntil([&] { return done; }, 15000))
         << "the pending script never ended";
     EXPECT_TRUE(FAILED(outcome));

@@ -244,44 +244,6 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return ok && written == bytes.size();
 }
 
-namespace {
-
-// Whether a Unix process still runs, from /proc through Wine's Z: drive: an ended process is
-// gone or a zombie.
-bool UnixProcessRuns(DWORD pid) {
-    std::wstring stat = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\stat";
-    HANDLE file = CreateFileW(stat.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[512];
-    DWORD read = 0;
-    BOOL ok = ReadFile(file, buffer, sizeof buffer - 1, &read, nullptr);
-    CloseHandle(file);
-    if (!ok) return false;
-    std::string text(buffer, read);
-    size_t end = text.rfind(") ");
-    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z' &&
-           text[end + 2] != 'X';
-}
-
-}  // namespace
-
-void KillUnixProcess(DWORD pid) {
-    std::wstring command = L"/bin/kill -9 " + std::to_wstring(pid);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    // Wine starts a Unix program without a Windows process behind it, and the handles it hands
-    // back are not handles of that program: closing them closes whatever the values happen to
-    // name in this process (it was seen to close the process's cached HKEY_CURRENT_USER key).
-    // Leave them alone and watch the process end through /proc instead.
-    if (!CreateProcessW(L"/bin/kill", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
-        return;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000 && UnixProcessRuns(pid);)
-        Sleep(20);
-}
-
 EdgeInstance::EdgeInstance() {
     folder_ = MakeTempFolder(L"PmEdgeSubPages");
     const PmEngineFunctionTable* t = Library().table;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PmHtmleEdgeSubApi.h"
+#include "platform/browser/ProgramStart.h"
 #include "testhost/TestHost.h"
 
 namespace edgesub_harness {
@@ -75,8 +76,8 @@ std::string UnixPathOf(const std::wstring& windowsPath);
 // Writes UTF-8 bytes to a file.
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
-// Ends a Unix process by its id.
-void KillUnixProcess(DWORD pid);
+// Ends a Unix process by its id and waits for it to be gone.
+using pmb::KillUnixProcess;
 
 // One engine instance in the test host's window, ready for documents.
 class EdgeInstance {
