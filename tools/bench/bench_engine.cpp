@@ -54,11 +54,9 @@ double BareBrowserStartup() {
     std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
     double start = Now();
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &si, &pi))
-        return -1;
+    // The handles Wine hands back for a Unix program are not its own; StartProgram drops them.
+    if (!pmb::StartProgram(line, false, si, nullptr, nullptr)) return -1;
     std::wstring port = folder + L"profile\\DevToolsActivePort";
     double elapsed = -1;
     while (Now() - start < 30000) {
@@ -79,8 +77,6 @@ double BareBrowserStartup() {
         CloseHandle(file);
     }
     if (atoi(pid) > 0) KillUnixProcess(static_cast<DWORD>(atoi(pid)));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     Sleep(300);
     RemoveFolderTree(folder);
     return elapsed;
