@@ -106,9 +106,15 @@ double TimeEach(int count, const std::function<void()>& fn) {
     return (Now() - start) / count;
 }
 
+// A body shaped like a long mail: paragraphs of 100 bytes with words in them, the last one
+// padded to the exact size.
 void SetBody(EdgeInstance& edge, size_t bytes) {
-    std::wstring expression = L"(() => {document.body.innerHTML = '<p>' + 'x'.repeat(" +
-                              std::to_wstring(bytes - 7) + L") + '</p>';return 1;})()";
+    std::wstring expression =
+        L"(() => {var total = " + std::to_wstring(bytes) +
+        L";var p = '<p>' + 'mail text '.repeat(9) + 'end</p>';"
+        L"var s = p.repeat(Math.floor(total / 100) - 1);"
+        L"s += '<p>' + 'x'.repeat(total - s.length - 7) + '</p>';"
+        L"document.body.innerHTML = s;return 1;})()";
     edge.Eval(expression);
 }
 
