@@ -1,6 +1,8 @@
 // What the engine library costs on top of the browser it drives. Prints "name value" lines:
 //   startup_vs_bare_browser  CreateEdge + WaitWebViewReady / the bare browser's own start-up until
 //                            it wrote DevToolsActivePort (fresh profile each time)
+//   startup_vs_bare_page_ready  the same / a bare client's start until the browser's first page
+//                            answered an evaluation (what any client of the browser waits for)
 //   roundtrip_vs_evaluate    one IsSelecting / one Runtime.evaluate of 1 over the same connection
 //   body_1mb_vs_evaluate     GetBodyInnerHTML of a 1 MB body / the same expression evaluated
 //   body_10mb_vs_evaluate    the same with 10 MB (linear: about the 1 MB figure)
@@ -9,11 +11,15 @@
 #include <oleauto.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "EdgeHarness.h"
+#include "platform/browser/WebSocket.h"
 #include "edgesub/Edge.h"
 #include "edgesub/ScriptText.h"
 #include "testhost/HostFiles.h"
@@ -40,9 +46,48 @@ double Best(int runs, Fn fn) {
     return best;
 }
 
+// What a minimal protocol client sees of one page once the browser published its port: it
+// connects, attaches to the browser's first page and has it evaluate 1. Returns false on any
+// failure.
+bool BarePageAnswers(const std::string& portText) {
+    size_t newline = portText.find('\n');
+    if (newline == std::string::npos) return false;
+    std::string path = portText.substr(newline + 1);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    pmb::WebSocket socket;
+    if (!socket.Connect(static_cast<unsigned short>(atoi(portText.c_str())), path)) return false;
+    auto reply = [&](int id, nlohmann::json* out) {
+        std::string text;
+        while (socket.ReceiveText(&text)) {
+            nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+            if (message.is_object() && message.value("id", 0) == id) {
+                *out = message;
+                return true;
+            }
+        }
+        return false;
+    };
+    nlohmann::json m;
+    if (!socket.SendText(R"({"id":1,"method":"Target.getTargets"})") || !reply(1, &m)) return false;
+    std::string target;
+    for (const auto& info : m["result"]["targetInfos"])
+        if (info.value("type", "") == "page") target = info.value("targetId", "");
+    if (target.empty()) return false;
+    nlohmann::json attach = {{"id", 2},
+                             {"method", "Target.attachToTarget"},
+                             {"params", {{"targetId", target}, {"flatten", true}}}};
+    if (!socket.SendText(attach.dump()) || !reply(2, &m)) return false;
+    nlohmann::json evaluate = {{"id", 3},
+                               {"sessionId", m["result"].value("sessionId", "")},
+                               {"method", "Runtime.evaluate"},
+                               {"params", {{"expression", "1"}, {"returnByValue", true}}}};
+    return socket.SendText(evaluate.dump()) && reply(3, &m) && m.contains("result");
+}
+
 // Starts the browser the way the layer does, with a fresh profile, and measures until it
-// published its protocol port; then ends it by its id.
-double BareBrowserStartup() {
+// published its protocol port (the issue's reference) and, when pageToo, until a minimal client
+// has its first page answer an evaluation; then ends it by its id.
+double BareBrowserStartup(bool pageToo) {
     std::wstring folder = MakeTempFolder(L"PmBenchBare");
     std::string unixFolder = UnixPathOf(folder);
     std::string command =
@@ -60,11 +105,18 @@ double BareBrowserStartup() {
     std::wstring port = folder + L"profile\\DevToolsActivePort";
     double elapsed = -1;
     while (Now() - start < 30000) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(port.c_str(), GetFileExInfoStandard, &data) &&
-            data.nFileSizeLow > 2) {
-            elapsed = Now() - start;
-            break;
+        HANDLE file = CreateFileW(port.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char text[256] = {};
+            DWORD read = 0;
+            ReadFile(file, text, sizeof text - 1, &read, nullptr);
+            CloseHandle(file);
+            const char* newline = strchr(text, '\n');
+            if (newline != nullptr && newline[1] != '\0') {
+                if (!pageToo || BarePageAnswers(text)) elapsed = Now() - start;
+                break;
+            }
         }
         Sleep(2);
     }
@@ -188,9 +240,12 @@ int main() {
         library.table = library.entry(&host.Services(), &RecordingCallbacks(), 0);
     }
 
-    double bare = Best(3, BareBrowserStartup);
+    double bare = Best(3, [] { return BareBrowserStartup(false); });
+    double barePage = Best(3, [] { return BareBrowserStartup(true); });
     double engine = Best(3, EngineStartup);
     printf("startup_vs_bare_browser %.3f\n", engine / bare);
+    // The same start-up against a bare client that also has a page answer: what is ours.
+    printf("startup_vs_bare_page_ready %.3f\n", engine / barePage);
 
     EdgeInstance edge;
     if (!edge.Ready() || !edge.Load("<html><body><p>bench</p></body></html>")) {
@@ -223,6 +278,7 @@ int main() {
 
     printf("startup_engine_ms %.1f\n", engine);
     printf("startup_bare_browser_ms %.1f\n", bare);
+    printf("startup_bare_page_ready_ms %.1f\n", barePage);
     printf("roundtrip_is_selecting_ms %.3f\n", selecting);
     printf("roundtrip_evaluate_ms %.3f\n", evaluate);
     printf("body_1mb_engine_ms %.1f\n", engine1);
