@@ -194,6 +194,16 @@ ScratchAppData::~ScratchAppData() {
     }
 }
 
+bool ScratchAppData::Unresolvable(bool local, bool low) {
+    if (!took_) return false;
+    // A folder on a drive that does not exist is one the shell cannot resolve.
+    const std::wstring nowhere = L"Q:\\PmNoSuchFolder\\AppData";
+    if (local && WriteShellFolder(kLocalName, nowhere) != ERROR_SUCCESS) return false;
+    if (low && WriteShellFolder(kLowName, nowhere) != ERROR_SUCCESS) return false;
+    return (!local || KnownFolder(FOLDERID_LocalAppData).empty()) &&
+           (!low || KnownFolder(FOLDERID_LocalAppDataLow).empty());
+}
+
 std::wstring ScratchAppData::Describe() const {
     HKEY key = nullptr;
     LSTATUS open = RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE, &key);

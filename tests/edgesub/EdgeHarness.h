@@ -55,6 +55,9 @@ public:
     bool Took() const { return took_; }
     // What the shell resolved, for failure messages.
     std::wstring Describe() const;
+    // Makes the shell unable to resolve the normal and/or low-integrity folder until the object
+    // ends; true when the shell then fails for each one broken.
+    bool Unresolvable(bool local, bool low);
 
 private:
     std::wstring local_, low_, oldLocal_, oldLow_;

@@ -212,4 +212,30 @@ TEST(DeleteEdgeSubData, RemovesTheViewersFoldersOnly) {
     EXPECT_TRUE(Exists(editor + L"X"));
 }
 
+TEST(DeleteEdgeSubData, AnUnresolvableFolderIsReportedWithItsCode) {
+    struct Case {
+        const char* name;
+        bool local, low;
+        bool resultIsSystemError;  // the last step (the normal folder) failed
+    } cases[] = {
+        {"normal folder", true, false, true},
+        {"low-integrity folder", false, true, false},
+        {"both", true, true, true},
+    };
+    for (const Case& c : cases) {
+        edgesub_harness::ScratchAppData scratch;
+        ASSERT_TRUE(scratch.Took()) << scratch.Describe().c_str();
+        ASSERT_TRUE(scratch.Unresolvable(c.local, c.low)) << c.name;
+        T().GetEdgeSubLastError();
+        int result = Library().deleteData();
+        EXPECT_EQ(T().GetEdgeSubLastError(), uint32_t{PM_EDGE_ERR_DELETE_NO_FOLDER}) << c.name;
+        if (c.resultIsSystemError) {
+            // The shell's own failure value, never a success.
+            EXPECT_LT(result, 0) << c.name;
+        } else {
+            EXPECT_EQ(result, 1) << c.name;
+        }
+    }
+}
+
 }  // namespace edgesub_api
