@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/browser/BrowserLayer.h"
+#include "platform/browser/Controller.h"
 #include "platform/browser/StringResult.h"
 
 namespace pmb {
@@ -17,9 +18,11 @@ bool RegisterSinkClass() {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = Connection::WindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
+        // Registered for the module that holds this copy of the layer: the editor library and
+        // the engine library each carry one, and each copy's windows must reach its own procedure.
+        wc.hInstance = LayerModule();
         wc.lpszClassName = kSinkClass;
-        return RegisterClassExW(&wc) != 0;
+        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }();
     return registered;
 }
@@ -59,7 +62,7 @@ std::unique_ptr<Connection> Connection::Open(unsigned short port, const std::str
     std::unique_ptr<Connection> connection(new Connection());
     if (!connection->socket_.Connect(port, path)) return nullptr;
     connection->window_ = CreateWindowExW(0, kSinkClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr);
+                                          LayerModule(), nullptr);
     if (connection->window_ == nullptr) return nullptr;
     SetWindowLongPtrW(connection->window_, GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(connection.get()));
