@@ -82,6 +82,8 @@ int RunEditWindow(const PmEditorFunctionTable* table, HWND hostWindow,
         printf("editing_area %s\n", EditingAreaKind(table, editor));
         printf("ready %d\n", ready ? 1 : 0);
         printf("ready_ms %lu\n", GetTickCount() - start);
+        printf("has_selection %d\n", table->HasSelection(editor));
+        printf("engine_busy %d\n", table->IsEngineBusy(editor));
         if (!ready && options.requireReady) {
             printf("edit_window_error not ready within %lu ms\n", options.readyTimeoutMs);
             table->CloseEditorWindow(editor);

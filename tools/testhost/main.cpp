@@ -171,8 +171,13 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < PM_EDITOR_SLOT_COUNT; ++i) used += slots[i] != nullptr;
     printf("slots_used %d\n", used);
     int result = args.convertText.empty() ? 0 : ConvertFile(table, args);
-    if (result == 0 && args.editWindow)
+    if (result == 0 && args.editWindow) {
+        const size_t before = boxes.Seen().size();
         result = RunEditWindow(table, host.ParentWindow(), args.window);
+        const std::vector<SeenMessageBox> seen = boxes.Seen();
+        for (size_t i = before; i < seen.size(); ++i)
+            printf("message_box %s\n", Utf8(seen[i].text).c_str());
+    }
     fflush(stdout);
     return result;
 }
