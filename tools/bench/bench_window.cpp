@@ -51,11 +51,12 @@ const char* ChooseEngine(window_tests::SettingValue** engineSetting) {
         const PmEditorFunctionTable* table = host.Entry();
         if (!table) return nullptr;
         HWND h = table->CreateEditorWindow(host.ParentWindow());
-        const char* kind = h ? EditingAreaKind(table, h) : "none";
-        const bool ready = h && WaitEditingAreaReady(table, h, kReadyTimeoutMs);
+        // The editing area exists once CreateEditorWindow returns, or never.
+        const bool made =
+            h && lstrcmpA(EditingAreaKind(table, h), engine == 2 ? "ie" : "engine") == 0;
+        const bool ready = made && WaitEditingAreaReady(table, h, kReadyTimeoutMs);
         if (h) DestroyWindow(h);
-        if (ready && lstrcmpA(kind, engine == 2 ? "ie" : "engine") == 0)
-            return engine == 2 ? "ie-view" : "engine-library";
+        if (ready) return engine == 2 ? "ie-view" : "engine-library";
         delete *engineSetting;
         *engineSetting = nullptr;
     }
