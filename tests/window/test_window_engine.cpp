@@ -81,5 +81,19 @@ TEST_F(EngineWindow, CallbacksMarkTheDocumentAndArmTheirTimers) {
     EXPECT_EQ(cb.OnGotFocus(nullptr), 0) << "a null context is ignored";
 }
 
+TEST_F(EngineWindow, ACompletedLoadInTheBodyFocusesTheEditingArea) {
+    Enter({0, 1});
+    HWND h = Create(true);
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    ASSERT_NE(rec->edgeInstance, nullptr);
+    SetFocus(host_->ParentWindow());
+    const PmEngineCallbacks& cb = *reinterpret_cast<const PmEngineCallbacks*>(
+        reinterpret_cast<const char*>(table_) + sizeof(PmEditorFunctionTable));
+    cb.OnNavigationCompleted(rec);
+    HWND target = table_->GetEngineWindow(h);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 1000)) << "timer 107";
+}
+
 }  // namespace
 }  // namespace window_tests
