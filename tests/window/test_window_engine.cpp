@@ -95,5 +95,57 @@ TEST_F(EngineWindow, ACompletedLoadInTheBodyFocusesTheEditingArea) {
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 1000)) << "timer 107";
 }
 
+TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
+    Enter({0, 1});
+    HWND h = Create();
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    ASSERT_NE(rec->edgeInstance, nullptr);
+    HWND target = table_->GetEngineWindow(h);
+    struct Case {
+        bool withPane;
+        int toolbarHeight, expectedTop;
+    } cases[] = {{false, 0, 0}, {true, 24, 84}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedTop);
+        HWND pane = nullptr;
+        if (c.withPane) {
+            pane = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, h, nullptr,
+                                 nullptr, nullptr);
+            rec->headerRect = RECT{0, 0, 1, 60};
+        }
+        rec->headerPane = pane;
+        rec->toolbarHeight = c.toolbarHeight;
+        SetWindowPos(h, nullptr, 0, 0, 400 + c.expectedTop, 300, SWP_NOZORDER | SWP_NOMOVE);
+        Pump(50);
+        RECT area{};
+        GetWindowRect(target, &area);
+        MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&area), 2);
+        EXPECT_EQ(area.left, 0);
+        EXPECT_EQ(area.top, c.expectedTop);
+        EXPECT_EQ(area.right, 400 + c.expectedTop);
+        EXPECT_EQ(area.bottom, 300);
+        rec->headerPane = nullptr;
+        rec->toolbarHeight = 0;
+        if (pane) DestroyWindow(pane);
+    }
+}
+
+TEST_F(EngineWindow, HideToTextEmptiesTheDocumentAndLeavesTheCaretOutputs) {
+    Enter({0, 1});
+    HWND h = Create();
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    ASSERT_NE(rec->edgeInstance, nullptr);
+    rec->firstFocusAfterLoad = false;
+    int column = 7, line = 8;
+    EXPECT_NE(table_->HideEditorWindowToText(h, &column, &line, 0), 0);
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_EQ(column, 7);
+    EXPECT_EQ(line, 8);
+    EXPECT_TRUE(rec->firstFocusAfterLoad);
+    EXPECT_NE(rec->edgeInstance, nullptr) << "the instance stays with the window";
+}
+
 }  // namespace
 }  // namespace window_tests

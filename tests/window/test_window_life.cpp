@@ -1,6 +1,8 @@
 // An editor window's life through the slots: creation in both modes, show, hide, close, body-only
 // switching, DPI changes and the failure values for handles that are not editor windows.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "WindowFixture.h"
 #include "window/EditorFrame.h"
@@ -128,24 +130,31 @@ TEST_F(WindowLife, DpiChangeFrom96To144ScalesA60PixelHeaderTo90) {
     EXPECT_EQ(rec->headerHeight, 90);
 }
 
-TEST_F(WindowLife, PrivateDpiMessageFollowsTheWindowsOwnDpi) {
+TEST_F(WindowLife, DpiMessagesFollowTheWindowsOwnDpi) {
     Enter({});
     HWND h = Create();
     EditorWindow* rec = Record(h);
     const int windowDpi = rec->dpi;  // what the window's DPI is here
-    rec->dpi = windowDpi * 2;
-    rec->headerRect = RECT{0, 0, 300, 120};
-    host_->ClearLog();
-    PostMessageW(h, kMsgDpiChangedAfter, 0, 0);
-    Pump(50);
-    EXPECT_EQ(rec->dpi, windowDpi);
-    EXPECT_EQ(rec->headerRect.bottom, 60);
-    bool logged = false;
-    for (const HostLogLine& line : host_->LogLines()) {
-        logged |= line.text == "HtmlEditor: DPICHANGED_AFTER " + std::to_string(windowDpi * 2) +
-                                   " --> " + std::to_string(windowDpi);
+    // The parent's notice posts the private message, which does the work.
+    const UINT triggers[] = {kMsgDpiChangedAfter, WM_DPICHANGED_AFTERPARENT};
+    for (UINT trigger : triggers) {
+        SCOPED_TRACE(trigger);
+        rec->dpi = windowDpi * 2;
+        rec->headerRect = RECT{0, 0, 300, 120};
+        host_->ClearLog();
+        SendMessageW(h, trigger, 0, 0);
+        Pump(50);
+        EXPECT_EQ(rec->dpi, windowDpi);
+        EXPECT_EQ(rec->headerRect.bottom, 60);
+        std::vector<std::string> lines;
+        for (const HostLogLine& line : host_->LogLines()) lines.push_back(line.text);
+        const std::string done = "HtmlEditor: DPICHANGED_AFTER " + std::to_string(windowDpi * 2) +
+                                 " --> " + std::to_string(windowDpi);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), done), lines.end());
+        const bool noticed = std::find(lines.begin(), lines.end(),
+                                       "HtmlEditor: WM_DPICHANGED_AFTERPARENT") != lines.end();
+        EXPECT_EQ(noticed, trigger == WM_DPICHANGED_AFTERPARENT);
     }
-    EXPECT_TRUE(logged);
 }
 
 TEST(DpiScaling, RoundsToTheNearestPixel) {
