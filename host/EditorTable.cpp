@@ -1,14 +1,19 @@
 // The 48 slots the host drives the editor through. Each slot that takes an editor window checks
 // the window's record first and returns its failure value, without a message, when it is wrong.
-// Slots whose work belongs to the editor window, the document and the settings are answered
-// here with their failure values until those parts of the editor take them over.
+// Slots whose work belongs to the document, the commands and the settings are answered here
+// with their failure values until those parts of the editor take them over.
 #include "host/EditorTable.h"
 
 #include "document/TextToHtml.h"
+#include "engine/EditorBrowser.h"
+#include "engine/EngineBridge.h"
+#include "host/DroppedFiles.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "host/SystemInfo.h"
+#include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
+#include "window/EngineCallbacks.h"
 
 extern "C" int PMCALL GetHtmlEditorVersion();
 
@@ -19,45 +24,33 @@ int PMCALL GetHtmlEditorBuild() {
     return v.valid ? v.fourth : 0;
 }
 
-// Window, document and settings slots: until an editor window can exist, no handle can name a
-// live record, so each answers its failure value.
-int PMCALL ShowEditorWindow(HWND) { return 0; }
-int PMCALL HideEditorWindow(HWND) { return 0; }
+int PMCALL ShowEditorWindow(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ShowEditorFrame(editor) : 0;
+}
+
+int PMCALL HideEditorWindow(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? HideEditorFrame(editor) : 0;
+}
+
+// Document slots: the body load and the save are not part of the editor yet.
 int PMCALL LoadMailBody(HWND hwnd, const char*, const char*, const char*, int) { return 0; }
 int PMCALL GetMailHtml(HWND, char*, int, const char*) { return 0; }
 
-struct ClassSearch {
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK MatchClass(HWND child, LPARAM param) {
-    auto* search = reinterpret_cast<ClassSearch*>(param);
-    wchar_t name[64];
-    if (GetClassNameW(child, name, 64) && lstrcmpW(name, search->className) == 0) {
-        search->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindDescendantOfClass(HWND parent, const wchar_t* className) {
-    ClassSearch search{className, nullptr};
-    EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND PMCALL GetEngineWindow(HWND hwnd) {
-    if (!EditorFromWindow(hwnd)) return nullptr;
-    if (HWND ie = FindDescendantOfClass(hwnd, L"Internet Explorer_Server")) return ie;
-    if (HWND edge = FindDescendantOfClass(hwnd, L"Chrome_WidgetWin_0")) return edge;
-    return GetWindow(hwnd, GW_CHILD) == nullptr ? hwnd : nullptr;
+    return EditorFromWindow(hwnd) ? FindFocusTarget(hwnd) : nullptr;
 }
 
 int PMCALL ConvertTextToHtmlPage(const char* text, char* out, int size, int charset) {
     return TextToHtml(text, out, size, charset, kHtmlPage, kLinkDetected);
 }
-int PMCALL PreTranslateEditorMessage(HWND, MSG*) { return 0; }
+int PMCALL PreTranslateEditorMessage(HWND hwnd, MSG* message) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor || !IsWindowVisible(hwnd)) return 0;
+    // Full mode: the header fields and the key assignment take their keys once they exist.
+    return editor->bodyOnly ? ForwardBodyOnlyKey(editor, message) : 0;
+}
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {
     // The host menu has 19 rows; anything past them leaves the caller's buffer alone.
@@ -76,9 +69,12 @@ int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
 
 int PMCALL SetMailHeaders(HWND hwnd, const char*, const char*) { return 0; }
 int PMCALL GetMailHeader(HWND, char*, int) { return 0; }
-int PMCALL CloseEditorWindow(HWND) { return 0; }
-HWND PMCALL CreateEditorWindow(HWND) { return nullptr; }
-HWND PMCALL CreateEditorWindowBare(HWND) { return nullptr; }
+int PMCALL CloseEditorWindow(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? CloseEditorFrame(editor) : 0;
+}
+HWND PMCALL CreateEditorWindow(HWND parent) { return CreateEditorFrame(parent, false); }
+HWND PMCALL CreateEditorWindowBare(HWND parent) { return CreateEditorFrame(parent, true); }
 int PMCALL ShowSettingsDialog(HWND) { return 0; }
 
 void* PMCALL InvalidateCommandMenu(HWND hwnd) {
@@ -111,7 +107,12 @@ int PMCALL GetBareMode(HWND hwnd) {
     return editor ? (editor->bodyOnly ? 1 : 0) : 0;
 }
 
-int PMCALL HasSelection(HWND) { return 0; }
+int PMCALL HasSelection(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor) return 0;
+    if (editor->edgeInstance && Engine()) return Engine()->IsSelecting(editor->edgeInstance);
+    return editor->mshtmlView ? editor->mshtmlView->HasSelection() : 0;
+}
 
 void* PMCALL GetEditorObject(HWND hwnd) {
     return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -120,34 +121,49 @@ void* PMCALL GetEditorObject(HWND hwnd) {
 void PMCALL NoOperation() {}
 int PMCALL QuerySupported() { return 1; }
 int PMCALL GetReuseWindow() { return static_cast<int>(Settings().reuseWindow); }
-int PMCALL SetBareMode(HWND, int) { return 0; }
+int PMCALL SetBareMode(HWND hwnd, int on) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? SetEditorBodyOnly(editor, on != 0) : 0;
+}
 int PMCALL InsertImage(HWND, const char*) { return 0; }
 int PMCALL FindText(HWND, const char*) { return 0; }
-int PMCALL IsEngineBusy(HWND) { return 0; }
-
-int PMCALL NotifyDpiChangedAfter(HWND, int) { return 0; }
-
-int PMCALL HideEditorWindowToText(HWND hwnd, int*, int*, int) { return 0; }
-int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int) {
-    if (!EditorFromWindow(hwnd)) return 0;
-    if (column) *column = -1;
-    if (line) *line = -1;
-    return 0;
+int PMCALL IsEngineBusy(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor && editor->mshtmlView && editor->mshtmlView->IsBusy() ? 1 : 0;
 }
-int PMCALL GetPendingCaretMoves(HWND) { return 0; }
-void PMCALL RestoreEditorFocus(HWND) {}
+
+int PMCALL NotifyDpiChangedAfter(HWND hwnd, int newDpi) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor) return 0;
+    HostLog(0, "HtmlEditor: NotifyDpiChangedAfter %u --> %u %u", static_cast<unsigned>(editor->dpi),
+            static_cast<unsigned>(newDpi),
+            static_cast<unsigned>(WindowDpi(reinterpret_cast<uintptr_t>(hwnd))));
+    if (newDpi == editor->dpi) return 0;
+    ChangeEditorDpi(editor, newDpi);
+    return 1;
+}
+
+int PMCALL HideEditorWindowToText(HWND hwnd, int* column, int* line, int mode) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? HideEditorFrameToText(editor, column, line, mode) : 0;
+}
+int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int mode) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? CloseEditorFrameToText(editor, column, line, mode) : 0;
+}
+int PMCALL GetPendingCaretMoves(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? PendingCaretMoves(editor) : 0;
+}
+void PMCALL RestoreEditorFocus(HWND hwnd) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor || !editor->altKeyFocus) return;
+    editor->altKeyFocus = false;
+    RestoreEditorFocusNow(editor);
+}
 int PMCALL ConvertTextToHtmlPartLinks1(const char* text, char* out, int size, int charset) {
     return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkMarked);
 }
-
-// Engine callbacks: the engine library calls these with the editor window record as context.
-INT_PTR PMCALL EngineUnused(void*) { return 0; }
-INT_PTR PMCALL EngineGotFocus(void*) { return 0; }
-INT_PTR PMCALL EngineNavigationCompleted(void*) { return 0; }
-INT_PTR PMCALL EngineAcceleratorKey(void*, int, int) { return 0; }
-INT_PTR PMCALL EngineMoveFocusRequested(void*, int) { return 0; }
-INT_PTR PMCALL EngineClick(void*, const wchar_t*) { return 0; }
-INT_PTR PMCALL EngineFileDropped(void*, const wchar_t*) { return 0; }
 
 const EditorTables kTables = {
     {
@@ -200,7 +216,7 @@ const EditorTables kTables = {
         {nullptr, nullptr, nullptr, nullptr},
     },
     {EngineUnused, EngineGotFocus, EngineNavigationCompleted, EngineAcceleratorKey,
-     EngineMoveFocusRequested, EngineClick, EngineFileDropped},
+     EngineMoveFocusRequested, EngineClick, OnFileDropped},
 };
 
 }  // namespace

@@ -3,15 +3,30 @@
 #include "testhost/HostFiles.h"
 
 #include <stdio.h>
+#include <wchar.h>
 #include <string.h>
 
 namespace {
 
 TestHost* g_current = nullptr;
+volatile LONG g_macroExecuting = 0;
 
 constexpr wchar_t kParentClass[] = L"PmTestHostFrame";
+constexpr UINT kMsgDroppedFiles = WM_USER + 508;
+
+// The dropped-file list: a 16-bit zero, then zero-terminated paths up to an empty one.
+std::vector<std::wstring> ReadDroppedList(LPARAM data) {
+    std::vector<std::wstring> paths;
+    const wchar_t* p = reinterpret_cast<const wchar_t*>(data);
+    if (!p) return paths;
+    for (++p; *p; p += wcslen(p) + 1) paths.emplace_back(p);
+    return paths;
+}
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_current && message == WM_COMMAND) g_current->hostCommands.push_back(LOWORD(wParam));
+    if (g_current && message == kMsgDroppedFiles)
+        g_current->droppedLists.push_back(ReadDroppedList(lParam));
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -91,7 +106,9 @@ void PMCALL SvcVoid() {}
 void PMCALL SvcRemoveAttachments(const char**, int) {}
 HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
-void PMCALL SvcNotifyAddressFocus(int) {}
+void PMCALL SvcNotifyAddressFocus(int lost) {
+    TestHost::Current().addressFocusCalls.push_back(lost);
+}
 void PMCALL SvcRewriteAttachPath(char*, int) {}
 void PMCALL SvcReportFatalError(const char* text) {
     TestHost::Current().RecordLog(text ? text : "", -1);
@@ -132,6 +149,18 @@ TestHost::~TestHost() {
 }
 
 TestHost& TestHost::Current() { return *g_current; }
+
+void TestHost::SetMacroExecuting(bool running) {
+    InterlockedExchange(&g_macroExecuting, running ? 1 : 0);
+}
+
+bool TestHost::MacroExecuting() { return g_macroExecuting != 0; }
+
+// Looked up by name in the host's module, as the mail client exports it.
+extern "C" __declspec(dllexport) int IsOrvaneMacroExecuting(void) {
+    if (g_current) g_current->macroQueries.push_back(GetTickCount());
+    return g_macroExecuting != 0;
+}
 
 void TestHost::FillServices() {
     memset(&services_, 0, sizeof services_);

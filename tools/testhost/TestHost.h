@@ -58,6 +58,16 @@ public:
     std::vector<int> modified;
     int liveAddressHelpers = 0;
 
+    // What the editor sent to the host window and asked of the host.
+    std::vector<int> hostCommands;                        // WM_COMMAND ids
+    std::vector<std::vector<std::wstring>> droppedLists;  // WM_USER+508 file lists
+    std::vector<int> addressFocusCalls;                   // the address-focus service's argument
+    std::vector<DWORD> macroQueries;                      // ticks of IsOrvaneMacroExecuting calls
+
+    // The host's macro state, read by the editor through the exported IsOrvaneMacroExecuting.
+    static void SetMacroExecuting(bool running);
+    static bool MacroExecuting();
+
 private:
     void FillServices();
 

@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-
 using Microsoft::WRL::ComPtr;
 
 namespace {

@@ -1,9 +1,14 @@
 // PmTestHost: plays the mail client for the editor library.
 //   PmTestHost.exe [--editor-dir DIR] [--english 0|1] [--host-version N] [--no-optional]
 //                  [--convert-text FILE --html-out FILE [--charset N]]
+//                  [--macro-executing]
+//                  [--edit-window [--engine N] [--screenshot FILE.png] [--windows N] [--no-ready]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
 // into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
+// With --edit-window it writes the Engine setting (before entering the editor), makes editor
+// windows in its shown window, waits for each editing area (20 s at most), saves a picture of
+// the first and closes each through the slots.
 #include <windows.h>
 
 #include <stdio.h>
@@ -12,6 +17,7 @@
 #include <string>
 
 #include "platform/ScopedWin.h"
+#include "testhost/EditWindowJob.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "testhost/TestHost.h"
 
@@ -24,6 +30,8 @@ struct Arguments {
     std::wstring convertText;
     std::wstring htmlOut;
     int charset = 0;
+    bool editWindow = false;
+    EditWindowOptions window;
     bool ok = true;
 };
 
@@ -44,6 +52,18 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.htmlOut = argv[++i];
         } else if (arg == L"--charset" && hasValue) {
             a.charset = _wtoi(argv[++i]);
+        } else if (arg == L"--edit-window") {
+            a.editWindow = true;
+        } else if (arg == L"--engine" && hasValue) {
+            a.window.engine = _wtoi(argv[++i]);
+        } else if (arg == L"--screenshot" && hasValue) {
+            a.window.screenshot = argv[++i];
+        } else if (arg == L"--windows" && hasValue) {
+            a.window.windows = _wtoi(argv[++i]);
+        } else if (arg == L"--no-ready") {
+            a.window.requireReady = false;
+        } else if (arg == L"--macro-executing") {
+            TestHost::SetMacroExecuting(true);
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
@@ -117,6 +137,10 @@ int wmain(int argc, wchar_t** argv) {
 
     // Boxes the editor shows are read and answered as a user would, then reported.
     MessageBoxWatcher boxes;
+    if (args.window.engine >= 0 && !WriteEngineSetting(args.window.engine)) {
+        printf("edit_window_error engine setting\n");
+        return 11;
+    }
     TestHost host(args.options);
     if (!host.LoadEditor(args.editorDir)) {
         printf("load_error %lu\n", GetLastError());
@@ -147,6 +171,13 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < PM_EDITOR_SLOT_COUNT; ++i) used += slots[i] != nullptr;
     printf("slots_used %d\n", used);
     int result = args.convertText.empty() ? 0 : ConvertFile(table, args);
+    if (result == 0 && args.editWindow) {
+        const size_t before = boxes.Seen().size();
+        result = RunEditWindow(table, host.ParentWindow(), args.window);
+        const std::vector<SeenMessageBox> seen = boxes.Seen();
+        for (size_t i = before; i < seen.size(); ++i)
+            printf("message_box %s\n", Utf8(seen[i].text).c_str());
+    }
     fflush(stdout);
     return result;
 }

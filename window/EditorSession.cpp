@@ -1,0 +1,119 @@
+// Showing, hiding and closing an editor window, and switching body-only mode.
+#include "engine/EditorBrowser.h"
+#include "engine/EngineBridge.h"
+#include "host/ProcessState.h"
+#include "host/Settings.h"
+#include "window/EditorFrame.h"
+#include "window/EditorPool.h"
+#include "window/EditorWindow.h"
+
+namespace {
+
+constexpr int kMinimumReuseSetting = 2;
+
+void SetCaretOutputs(int* column, int* line) {
+    if (column) *column = -1;
+    if (line) *line = -1;
+}
+
+// Hidden, disabled, without a parent and out of the way: what a parked window looks like.
+void Park(EditorWindow* editor) {
+    HWND hwnd = editor->window;
+    ShowWindow(hwnd, SW_HIDE);
+    EnableWindow(hwnd, FALSE);
+    SetParent(hwnd, nullptr);
+    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOACTIVATE);
+}
+
+bool HostAllowsPooling() {
+    auto query = HostService<PmFnQueryHostOption>(PmSvcQueryHostOption);
+    return query && query(1) == 1;
+}
+
+}  // namespace
+
+int ShowEditorFrame(EditorWindow* editor) {
+    ShowWindow(editor->window, SW_SHOW);
+    if (!editor->bodyOnly) RestoreEditorFocusNow(editor);
+    JoinClipboardChain(editor);
+    return 1;
+}
+
+int HideEditorFrame(EditorWindow* editor) {
+    PrepareForPooling(editor);
+    LeaveClipboardChain(editor);
+    editor->firstFocusAfterLoad = true;
+    return ShowWindow(editor->window, SW_HIDE);
+}
+
+int HideEditorFrameToText(EditorWindow* editor, int* column, int* line, int) {
+    if (editor->edgeInstance && Engine()) {
+        Engine()->ShowHide(editor->edgeInstance, 0);
+        editor->firstFocusAfterLoad = true;
+    } else {
+        // The caret's place in the plain-text rendering is not derived yet: it stays unknown.
+        SetCaretOutputs(column, line);
+        PrepareForPooling(editor);
+        LeaveClipboardChain(editor);
+    }
+    return ShowWindow(editor->window, SW_HIDE);
+}
+
+int CloseEditorFrame(EditorWindow* editor) {
+    HWND hwnd = editor->window;
+    LeaveClipboardChain(editor);
+    // Windows of the engine library are never kept: their instance goes with them.
+    if (editor->edgeInstance) {
+        if (Engine()) Engine()->DestroyEdge(editor->edgeInstance);
+        editor->edgeInstance = nullptr;
+        DestroyWindow(hwnd);
+        return 1;
+    }
+    if (static_cast<int>(Settings().reuseWindow) < kMinimumReuseSetting || !HostAllowsPooling()) {
+        DestroyWindow(hwnd);
+        return 1;
+    }
+    PrepareForPooling(editor);
+    Park(editor);
+    if (!ParkEditor(editor)) DestroyWindow(hwnd);  // full pool, or the lock was not to be had
+    return 1;
+}
+
+int CloseEditorFrameToText(EditorWindow* editor, int* column, int* line, int) {
+    SetCaretOutputs(column, line);
+    if (!editor->edgeInstance) {
+        PrepareForPooling(editor);
+        LeaveClipboardChain(editor);
+    }
+    return CloseEditorFrame(editor);
+}
+
+int SetEditorBodyOnly(EditorWindow* editor, bool bodyOnly) {
+    editor->bodyOnly = bodyOnly;
+    if (bodyOnly) {
+        TearDownPanes(editor);
+        editor->currentField = kFieldBody;
+        editor->addressFieldFocused = false;
+        editor->caretAdvance = 0;
+    } else {
+        SendMessageW(editor->window, WM_SIZE, SIZE_RESTORED, 1);
+        editor->currentField = kFieldFrom;
+        editor->addressFieldFocused = false;
+    }
+    editor->caretClickDone = false;
+    return 1;
+}
+
+int ForwardBodyOnlyKey(EditorWindow* editor, MSG* message) {
+    if (!message || message->message != WM_KEYDOWN) return 0;
+    if (message->wParam != VK_TAB && message->wParam != VK_RETURN) return 0;
+    if (editor->edgeInstance || !editor->mshtmlView) return 0;
+    HRESULT hr = editor->mshtmlView->TranslateAccelerator(message);
+    if (hr == S_FALSE) {
+        HWND target = FindFocusTarget(editor->window);
+        SendMessageW(target, WM_LBUTTONDOWN, 0, -1);
+        SendMessageW(target, WM_LBUTTONUP, 0, -1);
+        hr = editor->mshtmlView->TranslateAccelerator(message);
+    }
+    return hr == S_OK ? 1 : 0;
+}

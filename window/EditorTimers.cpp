@@ -1,0 +1,53 @@
+// The editor window's timers, its command message and the dropped-file hand-over.
+#include "host/AnsiBridge.h"
+#include "host/DroppedFiles.h"
+#include "window/EditorFrame.h"
+#include "window/EditorWindow.h"
+#include "window/EditorWindowOps.h"
+
+namespace {
+
+void OnCaretReclick(EditorWindow* editor) {
+    editor->imagesPending = 0;
+    if (!editor->caretClickDone || editor->caretPoint.x < 0) return;
+    editor->caretClickDone = false;
+    FocusEditingArea(editor, true);
+}
+
+void OnCaretAdvance(EditorWindow* editor) {
+    if (!TryCaretAdvance(editor)) SetTimer(editor->window, kTimerCaretAdvance, 300, nullptr);
+}
+
+void OnEngineFocus(EditorWindow* editor) {
+    editor->firstFocusAfterLoad = true;
+    FocusEditingArea(editor, false);
+}
+
+}  // namespace
+
+LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor) return 0;
+    KillTimer(hwnd, id);
+    switch (id) {
+        case kTimerFocusRecheck: RecheckFocus(editor); break;
+        case kTimerCaretReclick: OnCaretReclick(editor); break;
+        case kTimerCaretAdvance: OnCaretAdvance(editor); break;
+        case kTimerEngineFocus: OnEngineFocus(editor); break;
+        // The toolbar refresh (100) and the Tab walk through the header fields (108, 109) need the
+        // toolbar and the header pane; without them the tick has nothing to do. The image check
+        // (101) and printing (103, 104) are never armed yet.
+        default: break;
+    }
+    return 0;
+}
+
+LRESULT OnEditorCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    // Toolbar, colour and combo-box commands arrive here once the toolbar exists.
+    return Bridge().DefWindowProc(hwnd, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT OnEditorDroppedFileReady(HWND hwnd) {
+    HandOverDroppedFiles(hwnd);
+    return 0;
+}
