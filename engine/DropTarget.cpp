@@ -27,10 +27,11 @@ size_t BuildDroppedFileList(HDROP drop, wchar_t* list, size_t capacity) {
     size_t used = 0;
     list[used++] = L'\0';  // the list opens with an empty string
     for (UINT i = 0; i < count; ++i) {
-        wchar_t path[kMaxPath + 1] = {};
-        const UINT length = DragQueryFileW(drop, i, path, kMaxPath + 1);
         // A longer path would arrive cut and name another file: it is left out.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
         if (length == 0 || length > kMaxPath) continue;
+        wchar_t path[kMaxPath + 1] = {};
+        if (DragQueryFileW(drop, i, path, kMaxPath + 1) != length) continue;
         if (used + length + 2 > capacity) break;
         memcpy(list + used, path, (length + 1) * sizeof(wchar_t));
         used += length + 1;

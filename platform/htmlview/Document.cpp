@@ -181,7 +181,9 @@ HRESULT Document::ShowCaret() {
     HRESULT hr = view_->Evaluate(
         LR"JS((() => {
       const s = getSelection();
-      if (!s.rangeCount && document.body) s.collapse(document.body, 0);
+      if (s.rangeCount || !document.body) return true;
+      const first = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT).nextNode();
+      if (first) s.collapse(first, 0); else s.collapse(document.body, 0);
       return true;
     })())JS",
         nullptr);

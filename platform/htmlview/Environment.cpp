@@ -60,6 +60,14 @@ HRESULT SharedEnvironment(pmb::Environment** environment) {
     return S_OK;
 }
 
+void EndBrowser() { Shared().Reset(); }
+
+DWORD BrowserProcessId() {
+    DWORD pid = 0;
+    if (Shared()) Shared()->GetBrowserProcessId(&pid);
+    return pid;
+}
+
 HRESULT View::Print(bool preview) {
     std::wstring json;
     HRESULT hr = CallMethod(state_->page.Get(), L"Page.printToPDF", L"{}", &json);

@@ -126,6 +126,12 @@ private:
     State* state_;
 };
 
+// Lets go of this module's browser: it closes once no view is left. For the end of a program
+// that owns its process (a test program); the editor inside the host keeps its browser.
+void EndBrowser();
+// The process id of this module's browser as its system knows it; 0 when none runs.
+DWORD BrowserProcessId();
+
 // JSON helpers for the document objects: a JavaScript string literal of text, and the text of
 // a JSON string result (false when the result is not a string).
 std::wstring ScriptString(const std::wstring& text);
