@@ -9,6 +9,6 @@ struct EditorWindow;
 
 // Engine library: 0 when the engine accepted the command, 1 otherwise (showUi and result are
 // not used; only a string value is passed on). IE engine: the document's execCommand HRESULT,
-// 0 with a diagnostic line when there is no document; result receives execCommand's answer.
+// E_FAIL with a diagnostic line when there is no document; result receives execCommand's answer.
 HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short showUi,
                            const VARIANT* value, VARIANT_BOOL* result);

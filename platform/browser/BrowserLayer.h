@@ -71,6 +71,11 @@ struct AcceleratorKeyPressedArgs {
     virtual HRESULT PutHandled(BOOL handled) = 0;
 };
 
+// A right-button release in the controller's window: the place is in screen coordinates.
+struct ContextMenuRequestedArgs {
+    virtual HRESULT GetLocation(POINT* screenPoint) = 0;
+};
+
 struct MoveFocusRequestedArgs {
     virtual HRESULT GetReason(MoveFocusReason* reason) = 0;
     virtual HRESULT PutHandled(BOOL handled) = 0;
@@ -159,6 +164,9 @@ public:
     virtual HRESULT AddAcceleratorKeyPressed(EventHandler<AcceleratorKeyPressedArgs> h,
                                              EventToken* token) = 0;
     virtual HRESULT RemoveEvent(EventToken token) = 0;
+    // Raised after the release of the right button has reached the page.
+    virtual HRESULT AddContextMenuRequested(EventHandler<ContextMenuRequestedArgs> h,
+                                            EventToken* token) = 0;
 };
 
 using ControllerCompleted = std::function<HRESULT(HRESULT error, Controller* controller)>;
@@ -166,6 +174,10 @@ using ControllerCompleted = std::function<HRESULT(HRESULT error, Controller* con
 class Environment : public IUnknown {
 public:
     virtual HRESULT CreateController(HWND parent, ControllerCompleted completed) = 0;
+    // The same with a window class name of the caller's choice for the controller's window
+    // (registered in the module that holds the layer).
+    virtual HRESULT CreateControllerOfClass(HWND parent, const wchar_t* windowClass,
+                                            ControllerCompleted completed) = 0;
     virtual HRESULT CreateWebResourceResponse(int statusCode, const wchar_t* reasonPhrase,
                                               const wchar_t* headers,
                                               WebResourceResponse** response) = 0;

@@ -19,8 +19,11 @@ HINSTANCE LayerModule() {
     return module;
 }
 
-ControllerImpl::ControllerImpl(std::shared_ptr<BrowserProcess> browser, HWND parent)
-    : view_(new ViewImpl(std::move(browser))), parent_(parent) {}
+ControllerImpl::ControllerImpl(std::shared_ptr<BrowserProcess> browser, HWND parent,
+                               std::wstring windowClass)
+    : view_(new ViewImpl(std::move(browser))),
+      parent_(parent),
+      windowClass_(std::move(windowClass)) {}
 
 ControllerImpl::~ControllerImpl() {
     Close();
@@ -190,9 +193,16 @@ HRESULT ControllerImpl::AddAcceleratorKeyPressed(EventHandler<AcceleratorKeyPres
     return S_OK;
 }
 
+HRESULT ControllerImpl::AddContextMenuRequested(EventHandler<ContextMenuRequestedArgs> h,
+                                                EventToken* token) {
+    *token = contextMenuRequested_.Add(std::move(h), &nextToken_);
+    return S_OK;
+}
+
 HRESULT ControllerImpl::RemoveEvent(EventToken token) {
-    const bool removed = gotFocus_.Remove(token) || lostFocus_.Remove(token) ||
-                         moveFocusRequested_.Remove(token) || acceleratorKeyPressed_.Remove(token);
+    const bool removed =
+        gotFocus_.Remove(token) || lostFocus_.Remove(token) || moveFocusRequested_.Remove(token) ||
+        acceleratorKeyPressed_.Remove(token) || contextMenuRequested_.Remove(token);
     return removed ? S_OK : E_INVALIDARG;
 }
 

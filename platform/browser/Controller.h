@@ -24,7 +24,8 @@ inline constexpr char kFocusablePlacesScript[] = R"JS((() => {
 
 class ControllerImpl : public RefCounted<Controller> {
 public:
-    ControllerImpl(std::shared_ptr<BrowserProcess> browser, HWND parent);
+    ControllerImpl(std::shared_ptr<BrowserProcess> browser, HWND parent,
+                   std::wstring windowClass = L"Chrome_WidgetWin_0");
     // Creates the window and the page; `completed` runs on this thread.
     HRESULT Start(ControllerCompleted completed);
 
@@ -45,6 +46,8 @@ public:
     HRESULT AddAcceleratorKeyPressed(EventHandler<AcceleratorKeyPressedArgs> h,
                                      EventToken* t) override;
     HRESULT RemoveEvent(EventToken token) override;
+    HRESULT AddContextMenuRequested(EventHandler<ContextMenuRequestedArgs> h,
+                                    EventToken* t) override;
 
     // Window messages (ControllerWindow.cpp, ControllerInput.cpp).
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,6 +74,7 @@ private:
 
     Ref<ViewImpl> view_;
     HWND parent_;
+    std::wstring windowClass_;
     HWND window_ = nullptr;
     RECT bounds_{};
     BOOL visible_ = TRUE;
@@ -84,6 +88,7 @@ private:
     HandlerList<PlainEventHandler> lostFocus_;
     HandlerList<EventHandler<MoveFocusRequestedArgs>> moveFocusRequested_;
     HandlerList<EventHandler<AcceleratorKeyPressedArgs>> acceleratorKeyPressed_;
+    HandlerList<EventHandler<ContextMenuRequestedArgs>> contextMenuRequested_;
 };
 
 // Decodes one encoded frame (PNG or JPEG) into a top-down 32-bit bitmap; null when it cannot.

@@ -208,6 +208,17 @@ void ControllerImpl::OnMouse(UINT message, WPARAM flags, LPARAM position) {
         event["deltaY"] = -static_cast<short>(HIWORD(flags)) * 100 / WHEEL_DELTA;
     }
     view_->Send("Input.dispatchMouseEvent", std::move(event));
+    // The page gets no menu of its own here; the application decides what a right click shows.
+    if (message == WM_RBUTTONUP) {
+        struct Args : ContextMenuRequestedArgs {
+            POINT at{};
+            HRESULT GetLocation(POINT* out) override { return out ? (*out = at, S_OK) : E_POINTER; }
+        } args;
+        args.at = point;
+        ClientToScreen(window_, &args.at);
+        Ref<ControllerImpl> keep = Ref<ControllerImpl>::Share(this);
+        contextMenuRequested_.Raise(args);
+    }
 }
 
 }  // namespace pmb

@@ -5,16 +5,14 @@ namespace pmb {
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"Chrome_WidgetWin_0";
-
-bool RegisterWindowClass() {
+bool RegisterWindowClass(const wchar_t* name) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ControllerImpl::WindowProc;
     wc.hInstance = LayerModule();
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32513));  // the I-beam
-    wc.lpszClassName = kWindowClass;
+    wc.lpszClassName = name;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -25,10 +23,10 @@ bool ControllerImpl::CreateChildWindow() {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if (!RegisterWindowClass()) return false;
-    window_ =
-        CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP,
-                        0, 0, 0, 0, parent_, nullptr, LayerModule(), nullptr);
+    if (!RegisterWindowClass(windowClass_.c_str())) return false;
+    window_ = CreateWindowExW(0, windowClass_.c_str(), L"",
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
+                              parent_, nullptr, LayerModule(), nullptr);
     if (window_ == nullptr) return false;
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return true;

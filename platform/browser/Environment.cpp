@@ -23,6 +23,15 @@ public:
         return controller->Start(std::move(completed));
     }
 
+    HRESULT CreateControllerOfClass(HWND parent, const wchar_t* windowClass,
+                                    ControllerCompleted completed) override {
+        if (!IsWindow(parent) || windowClass == nullptr || *windowClass == L'\0')
+            return E_INVALIDARG;
+        if (browser_->connection().IsGone()) return kBrowserGone;
+        Ref<ControllerImpl> controller(new ControllerImpl(browser_, parent, windowClass));
+        return controller->Start(std::move(completed));
+    }
+
     HRESULT CreateWebResourceResponse(int statusCode, const wchar_t* reasonPhrase,
                                       const wchar_t* headers,
                                       WebResourceResponse** response) override {

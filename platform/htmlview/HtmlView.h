@@ -1,0 +1,140 @@
+// The IE engine's editing document as the editor calls it, on our own document layer: a browser
+// view whose inner window has the class "Internet Explorer_Server", and a document with the
+// calls the editor makes of an HTML document (body, designMode, write, execCommand and the
+// command queries, selection, text ranges, the caret of the display services). Everything runs
+// on the view's thread and answers synchronously: each call waits for the browser's reply,
+// pumping only the browser layer's messages, and fails after a time limit.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+#include <mshtmhst.h>
+#include <oleidl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pmv {
+
+class View;
+
+// The class names of the view's windows: the outer window and the inner one that takes focus.
+inline constexpr wchar_t kOuterWindowClass[] = L"Shell Embedding";
+inline constexpr wchar_t kServerWindowClass[] = L"Internet Explorer_Server";
+
+// Command ids of the document's own command group (the MSHTML group's numbers).
+inline constexpr DWORD kCommandAutoUrlDetectMode = 2400;
+
+// A text range over the current document's body, kept by the page (the range lives as long as
+// the document). Calls on a range of an earlier document fail.
+class TextRange {
+public:
+    TextRange(View* view, int id, unsigned documentSerial);
+    HRESULT GetText(std::wstring* text);
+    // Searches forward from the range's start; S_OK with the range moved onto the match,
+    // S_FALSE when there is none (the range is unchanged).
+    HRESULT FindText(const wchar_t* text, bool matchCase, bool* found);
+    HRESULT Select();
+    HRESULT ScrollIntoView(bool alignToTop);
+
+private:
+    View* view_;
+    int id_;
+    unsigned serial_;
+};
+
+class Document {
+public:
+    explicit Document(View* view) : view_(view) {}
+    // The body element's outer and inner HTML; E_FAIL when the document has no body.
+    HRESULT GetBodyOuterHtml(std::wstring* html);
+    HRESULT GetBodyInnerHtml(std::wstring* html);
+    HRESULT PutBodyInnerHtml(const wchar_t* html);
+    // "On" or "Off" (case-insensitive), as the document's designMode property.
+    HRESULT PutDesignMode(const wchar_t* mode);
+    HRESULT GetDesignMode(std::wstring* mode);
+    // Writes html into the document; a complete document is replaced by a new one.
+    HRESULT Write(const wchar_t* html);
+    // The document's execCommand: S_OK and *result set to the command's answer; a command the
+    // document does not know gives E_INVALIDARG. A VT_BSTR value is passed on, VT_BOOL and
+    // integer values as their text, anything else as no value.
+    HRESULT ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value,
+                        VARIANT_BOOL* result);
+    HRESULT QueryCommandState(const wchar_t* name, VARIANT_BOOL* state);
+    HRESULT QueryCommandEnabled(const wchar_t* name, VARIANT_BOOL* enabled);
+    HRESULT QueryCommandValue(const wchar_t* name, std::wstring* value);
+    // Commands of the document's own group by number (kCommandAutoUrlDetectMode with a VT_BOOL).
+    HRESULT Exec(DWORD commandId, const VARIANT* in);
+    // "None", "Text" or "Control".
+    HRESULT GetSelectionType(std::wstring* type);
+    // A range over the current selection, or over the whole body when there is none.
+    HRESULT CreateRange(std::unique_ptr<TextRange>* range);
+    // The display services' caret: shown, and its place in the view's client coordinates.
+    HRESULT IsCaretVisible(bool* visible);
+    HRESULT ShowCaret();
+    HRESULT GetCaretLocation(POINT* clientPoint);
+    // Installs the host's UI handler (context menu and key translation questions); it stays
+    // installed for the later documents of the view. One reference is held.
+    HRESULT SetUIHandler(IDocHostUIHandler* handler);
+
+private:
+    View* view_;
+};
+
+class View {
+public:
+    // Makes the view as a child of parent; starts (or joins) this module's browser and waits for
+    // the page. Null when that fails; *error then tells why.
+    static std::unique_ptr<View> Create(HWND parent, const RECT& rect, DWORD style, DWORD exStyle,
+                                        HRESULT* error);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    HWND Window() const;
+    HWND ServerWindow() const;
+    HRESULT Navigate(const wchar_t* url);
+    // A navigation or a document load is still running.
+    bool Busy() const;
+    // The current document: null until the first document has completed.
+    Document* GetDocument();
+    // Called once per completed document with its URL.
+    void SetDocumentComplete(std::function<void(const std::wstring& url)> handler);
+    // OLECMDID_OPTICAL_ZOOM: the percentage (10-1000).
+    HRESULT OpticalZoom(int percent);
+    // OLECMDID_PRINT / OLECMDID_PRINTPREVIEW with the default options: the document is printed
+    // by the browser into a PDF file beside the view's profile; the path is reported by
+    // LastPrintFile.
+    HRESULT Print(bool preview);
+    const std::wstring& LastPrintFile() const;
+    // The in-place object's key translation: the UI handler is asked first; S_OK when the key
+    // was handled, S_FALSE when it goes the ordinary way to the server window.
+    HRESULT TranslateAccelerator(const MSG* message);
+
+    // For the document objects: runs a script in the page and waits for its JSON result.
+    HRESULT Evaluate(const std::wstring& script, std::wstring* resultJson);
+    unsigned DocumentSerial() const;
+    IDocHostUIHandler* UIHandler() const;
+    void SetUIHandler(IDocHostUIHandler* handler);
+    double ZoomFactor() const;
+
+    struct State;
+
+private:
+    explicit View(State* state);
+    State* state_;
+};
+
+// Lets go of this module's browser: it closes once no view is left. For the end of a program
+// that owns its process (a test program); the editor inside the host keeps its browser.
+void EndBrowser();
+// The process id of this module's browser as its system knows it; 0 when none runs.
+DWORD BrowserProcessId();
+
+// JSON helpers for the document objects: a JavaScript string literal of text, and the text of
+// a JSON string result (false when the result is not a string).
+std::wstring ScriptString(const std::wstring& text);
+bool ParseJsonString(const std::wstring& json, std::wstring* text);
+
+}  // namespace pmv

@@ -1,0 +1,34 @@
+// The record behind a pmv::View and the waits of the layer.
+#pragma once
+
+#include <wrl/client.h>
+
+#include "platform/browser/BrowserLayer.h"
+#include "platform/htmlview/HtmlView.h"
+
+namespace pmv {
+
+struct View::State {
+    HWND outer = nullptr;
+    HWND server = nullptr;
+    Microsoft::WRL::ComPtr<pmb::Controller> controller;
+    Microsoft::WRL::ComPtr<pmb::View> page;
+    Microsoft::WRL::ComPtr<IDocHostUIHandler> uiHandler;
+    std::unique_ptr<Document> document;
+    std::function<void(const std::wstring&)> documentComplete;
+    bool busy = false;
+    bool loaded = false;
+    unsigned serial = 0;
+    std::wstring printFile;
+};
+
+// Waits until done() holds, dispatching only the browser layer's messages; false after
+// timeoutMs.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs);
+// A protocol call on the page, waited for: the result object as JSON text.
+HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& params,
+                   std::wstring* resultJson);
+// The process's browser environment for this module, started on first use.
+HRESULT SharedEnvironment(pmb::Environment** environment);
+
+}  // namespace pmv

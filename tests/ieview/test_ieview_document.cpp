@@ -1,0 +1,159 @@
+// What the view does with each completed document, and the document calls it offers.
+#include <gtest/gtest.h>
+
+#include "IeViewHarness.h"
+#include "engine/DocHostUIHandler.h"
+#include "host/Settings.h"
+#include "window/EditorWindowOps.h"
+
+using ieview_test::IeEditor;
+
+namespace {
+
+constexpr char kMail[] =
+    "<html><head><meta charset=utf-8></head><body><p id=a>Hello mail world</p>"
+    "<p>second line</p></body></html>";
+
+std::wstring DesignMode(IeEditor& editor) {
+    std::wstring mode = L"<error>";
+    if (editor.Document() != nullptr) editor.Document()->GetDesignMode(&mode);
+    return mode;
+}
+
+TEST(IeViewDocument, ViewWindowsHaveTheEngineClasses) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    wchar_t name[64] = {};
+    GetClassNameW(editor.View()->ServerWindow(), name, 64);
+    EXPECT_STREQ(name, L"Internet Explorer_Server");
+    EXPECT_EQ(GetParent(editor.View()->Window()), editor.Editor().Handle());
+    EXPECT_TRUE(IsChild(editor.View()->Window(), editor.View()->ServerWindow()));
+    // No document before the first navigation.
+    EXPECT_EQ(editor.View()->GetDocument(), nullptr);
+}
+
+TEST(IeViewDocument, AboutBlankIsLeftAsItIs) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.Load(L"about:blank"));
+    ieview_test::PumpFor(300);
+    EXPECT_EQ(DesignMode(editor), L"Off");
+    EXPECT_EQ(editor.Record().docHostHandler, nullptr);
+    EXPECT_FALSE(editor.Record().documentReady);
+    // No timer was started on the editor window: killing one that runs would answer TRUE.
+    EXPECT_FALSE(KillTimer(editor.Record().window, kTimerToolbarRefresh));
+    EXPECT_FALSE(KillTimer(editor.Record().window, kTimerImageCheck));
+}
+
+TEST(IeViewDocument, MailDocumentBecomesEditableWithHandlerAndTimers) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml(kMail));
+    EXPECT_EQ(DesignMode(editor), L"On");
+    EXPECT_NE(editor.Record().docHostHandler, nullptr);
+    EXPECT_TRUE(editor.Record().documentReady);
+    EXPECT_TRUE(KillTimer(editor.Record().window, kTimerToolbarRefresh));
+    EXPECT_TRUE(KillTimer(editor.Record().window, kTimerImageCheck));
+    // A second document keeps the same handler.
+    CDocHostUIHandler* first = editor.Record().docHostHandler;
+    ASSERT_TRUE(editor.LoadHtml("<html><body><p>next</p></body></html>", L"next.html"));
+    EXPECT_EQ(editor.Record().docHostHandler, first);
+    EXPECT_EQ(DesignMode(editor), L"On");
+}
+
+TEST(IeViewDocument, BodyOnlyDocumentIsNotEditable) {
+    IeEditor editor(true);
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml(kMail, L"bodyonly.html"));
+    EXPECT_EQ(DesignMode(editor), L"Off");
+    EXPECT_TRUE(editor.Record().documentReady);
+    EXPECT_FALSE(KillTimer(editor.Record().window, kTimerImageCheck));
+    // Its right click keeps the document's own menu.
+    ASSERT_NE(editor.Record().docHostHandler, nullptr);
+    POINT at{10, 10};
+    EXPECT_EQ(editor.Record().docHostHandler->ShowContextMenu(0, &at, nullptr, nullptr), S_FALSE);
+}
+
+TEST(IeViewDocument, PendingTextIsWrittenIntoTheBlankPageMeantForIt) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    editor.Record().pendingHtml = SysAllocString(L"<p id=m>kept in memory</p>");
+    ASSERT_TRUE(editor.Load(L"about:blank"));
+    EXPECT_EQ(editor.Record().pendingHtml, nullptr);
+    EXPECT_NE(editor.BodyHtml().find(L"kept in memory"), std::wstring::npos) << editor.BodyHtml();
+    EXPECT_EQ(DesignMode(editor), L"On");
+}
+
+TEST(IeViewDocument, TextRangeFindsSelectsAndReportsSelectionKinds) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(
+        editor.LoadHtml("<html><body><p>Hello <b>mail</b> world</p><p><img id=i src=x.png width=40 "
+                        "height=20></p></body></html>"));
+    pmv::Document* document = editor.Document();
+    ASSERT_NE(document, nullptr);
+    std::unique_ptr<pmv::TextRange> range;
+    ASSERT_EQ(document->CreateRange(&range), S_OK);
+    bool found = false;
+    // Across element boundaries and without regard to case.
+    EXPECT_EQ(range->FindText(L"MAIL WOR", false, &found), S_OK);
+    EXPECT_TRUE(found);
+    std::wstring text;
+    ASSERT_EQ(range->GetText(&text), S_OK);
+    EXPECT_EQ(text, L"mail wor");
+    EXPECT_EQ(range->FindText(L"MAIL WOR", true, &found), S_FALSE);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(editor.View()->HasSelection(), 0);
+    ASSERT_EQ(range->Select(), S_OK);
+    std::wstring type;
+    ASSERT_EQ(document->GetSelectionType(&type), S_OK);
+    EXPECT_EQ(type, L"Text");
+    EXPECT_EQ(editor.View()->HasSelection(), 1);
+    EXPECT_EQ(range->ScrollIntoView(true), S_OK);
+    // A range of an earlier document no longer answers.
+    ASSERT_TRUE(editor.LoadHtml("<html><body><p>other</p></body></html>", L"other.html"));
+    EXPECT_EQ(range->GetText(&text), E_ACCESSDENIED);
+}
+
+TEST(IeViewDocument, CommandQueriesAndUnknownCommands) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml("<html><body><p><b>bold</b> plain</p></body></html>"));
+    pmv::Document* document = editor.Document();
+    ASSERT_NE(document, nullptr);
+    std::unique_ptr<pmv::TextRange> range;
+    ASSERT_EQ(document->CreateRange(&range), S_OK);
+    bool found = false;
+    ASSERT_EQ(range->FindText(L"bol", false, &found), S_OK);
+    ASSERT_EQ(range->Select(), S_OK);
+    VARIANT_BOOL state = VARIANT_FALSE;
+    EXPECT_EQ(document->QueryCommandState(L"Bold", &state), S_OK);
+    EXPECT_EQ(state, VARIANT_TRUE);
+    VARIANT_BOOL enabled = VARIANT_FALSE;
+    EXPECT_EQ(document->QueryCommandEnabled(L"Italic", &enabled), S_OK);
+    EXPECT_EQ(enabled, VARIANT_TRUE);
+    EXPECT_EQ(document->QueryCommandState(L"NoSuchCommand", &state), E_INVALIDARG);
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(document->ExecCommand(L"NoSuchCommand", false, nullptr, &result), E_INVALIDARG);
+}
+
+TEST(IeViewDocument, CaretLocationAndZoom) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml(
+        "<html><body style='margin:0'><p style='margin:0;padding-left:100px;padding-top:50px'>"
+        "x</p></body></html>"));
+    POINT at{-1, -1};
+    // The first question shows the hidden caret at the body's start.
+    ASSERT_EQ(editor.View()->GetCaretLocation(&at), S_OK);
+    EXPECT_GE(at.x, 95);
+    EXPECT_GE(at.y, 45);
+    ASSERT_EQ(editor.View()->OpticalZoom(200), S_OK);
+    POINT zoomed{-1, -1};
+    ASSERT_EQ(editor.View()->GetCaretLocation(&zoomed), S_OK);
+    EXPECT_NEAR(zoomed.x, 2 * at.x, 4);
+    EXPECT_NEAR(zoomed.y, 2 * at.y, 4);
+    EXPECT_EQ(editor.View()->OpticalZoom(5), E_INVALIDARG);
+}
+
+}  // namespace
