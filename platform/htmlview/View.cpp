@@ -57,9 +57,15 @@ void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& arg
     if (!success) return;
     ++state->serial;
     state->loaded = true;
+    // A document written by the handler itself completes inside the handler's own wait; the
+    // running handler is already making that document ready.
+    if (state->inDocumentComplete || !state->documentComplete) return;
     std::wstring url;
     state->page->GetSource(&url);
-    if (state->documentComplete) state->documentComplete(url);
+    state->inDocumentComplete = true;
+    auto handler = state->documentComplete;
+    handler(url);
+    state->inDocumentComplete = false;
 }
 
 void OnContextMenu(View::State* state, pmb::ContextMenuRequestedArgs& args) {

@@ -71,9 +71,12 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     EXPECT_EQ(ieBody.find(L"href"), std::wstring::npos) << ieBody;
     // The diagnostic line of each command.
     bool logged = false;
-    for (const auto& line : ieview_test::Host().LogLines())
+    std::string all;
+    for (const auto& line : ieview_test::Host().LogLines()) {
         logged |= line.text == "HtmlEditor: ExecCommand Bold, ret=0";
-    EXPECT_TRUE(logged);
+        all += line.text + "\n";
+    }
+    EXPECT_TRUE(logged) << all;
 
     ASSERT_EQ(LoadEngineLibrary(), 1) << "PmHtmleEdgeSub.dll beside the test program";
     const PmEngineFunctionTable* engine = Engine();
@@ -82,9 +85,13 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     EditorWindow record;
     record.window = window.Handle();
     const uint32_t savedEngine = Settings().engine;
+    const uint32_t savedDetail = Settings().detail;
     Settings().engine = 1;
+    // The engine library edits in design mode too, as the IE engine does.
+    Settings().detail |= 4;
     const bool made = CreateEngineEditingArea(&record);
     Settings().engine = savedEngine;
+    Settings().detail = savedDetail;
     ASSERT_TRUE(made);
     const std::wstring path = ieview_test::WriteDocument(L"engines-edge.html", kDocument);
     ASSERT_TRUE(engine->NavigateW(record.edgeInstance, path.c_str()));
