@@ -63,20 +63,11 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     IeEditor ie;
     ASSERT_TRUE(ie.Ready());
     ASSERT_TRUE(ie.LoadHtml(kDocument, L"engines-ie.html"));
-    ie.Host().Log().commands.clear();
     for (const Step& step : kSteps) EXPECT_EQ(RunStep(&ie.Record(), step), S_OK) << step.name;
     const std::wstring ieBody = Normalized(ie.BodyHtml());
     // The commands did something that undo did not take back entirely.
     EXPECT_NE(ieBody.find(L"<ul>"), std::wstring::npos) << ieBody;
     EXPECT_EQ(ieBody.find(L"href"), std::wstring::npos) << ieBody;
-    // The diagnostic line of each command.
-    bool logged = false;
-    std::string all;
-    for (const auto& line : ieview_test::Host().LogLines()) {
-        logged |= line.text == "HtmlEditor: ExecCommand Bold, ret=0";
-        all += line.text + "\n";
-    }
-    EXPECT_TRUE(logged) << all;
 
     ASSERT_EQ(LoadEngineLibrary(), 1) << "PmHtmleEdgeSub.dll beside the test program";
     const PmEngineFunctionTable* engine = Engine();
@@ -92,7 +83,7 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     const bool made = CreateEngineEditingArea(&record);
     Settings().engine = savedEngine;
     Settings().detail = savedDetail;
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(made) << "engine error " << engine->GetEdgeSubLastError();
     const std::wstring path = ieview_test::WriteDocument(L"engines-edge.html", kDocument);
     ASSERT_TRUE(engine->NavigateW(record.edgeInstance, path.c_str()));
     ASSERT_TRUE(ieview_test::PumpUntil([&] {
@@ -103,6 +94,21 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     const std::wstring edgeBody = Normalized(EngineBody(engine, record.edgeInstance));
     engine->DestroyEdge(record.edgeInstance);
     EXPECT_EQ(ieBody, edgeBody);
+}
+
+TEST(IeViewEngines, CommandWritesItsDiagnosticLine) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml("<html><body><p>one</p></body></html>", L"logline.html"));
+    ieview_test::Host().ClearLog();
+    EXPECT_EQ(RunStep(&editor.Record(), Step{L"Bold", nullptr}), S_OK);
+    const auto lines = ieview_test::Host().LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "HtmlEditor: ExecCommand Bold, ret=0");
+    // A command the document does not know: its failure code is in the line.
+    EXPECT_EQ(RunStep(&editor.Record(), Step{L"NoSuchCommand", nullptr}), E_INVALIDARG);
+    EXPECT_EQ(ieview_test::Host().LogLines().back().text,
+              "HtmlEditor: ExecCommand NoSuchCommand, ret=80070057");
 }
 
 TEST(IeViewEngines, NoDocumentIsAFailureWithItsLine) {
