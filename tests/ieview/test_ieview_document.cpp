@@ -157,3 +157,37 @@ TEST(IeViewDocument, CaretLocationAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IeViewDocument, PrintGoesToAPdfBesideTheProfile) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml(kMail, L"print.html"));
+    ASSERT_EQ(editor.View()->Print(false), S_OK);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"PmHtmlEditView\\" +
+                              std::to_wstring(GetCurrentProcessId()) + L"\\print.pdf";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char head[5] = {};
+    DWORD read = 0;
+    ReadFile(file, head, 4, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_STREQ(head, "%PDF");
+}
+
+TEST(IeViewDocument, BusyWhileLoading) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    EXPECT_FALSE(editor.View()->IsBusy());
+    const std::wstring path = ieview_test::WriteDocument(L"busy.html", kMail);
+    ASSERT_EQ(editor.View()->Navigate(path.c_str()), S_OK);
+    EXPECT_TRUE(editor.View()->IsBusy());
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return !editor.View()->IsBusy(); }));
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return editor.Record().documentReady; }));
+}
+
+}  // namespace
