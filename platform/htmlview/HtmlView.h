@@ -132,8 +132,8 @@ private:
     State* state_;
 };
 
-// Lets go of this module's browser: it closes once no view is left. For the end of a program
-// that owns its process (a test program); the editor inside the host keeps its browser.
+// Lets go of this module's browser: it closes once no view is left. The last view to go calls
+// it; a program may call it at its end.
 void EndBrowser();
 // The process id of this module's browser as its system knows it; 0 when none runs.
 DWORD BrowserProcessId();

@@ -4,6 +4,7 @@
 #include "IeViewHarness.h"
 #include "engine/DocHostUIHandler.h"
 #include "host/Settings.h"
+#include "platform/browser/ProgramStart.h"
 #include "window/EditorWindowOps.h"
 
 using ieview_test::IeEditor;
@@ -188,6 +189,28 @@ TEST(IeViewDocument, BusyWhileLoading) {
     EXPECT_TRUE(editor.View()->IsBusy());
     EXPECT_TRUE(ieview_test::PumpUntil([&] { return !editor.View()->IsBusy(); }));
     EXPECT_TRUE(ieview_test::PumpUntil([&] { return editor.Record().documentReady; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IeViewDocument, BrowserEndsWithTheLastView) {
+    DWORD pid = 0;
+    {
+        IeEditor first;
+        ASSERT_TRUE(first.Ready());
+        pid = pmv::BrowserProcessId();
+        ASSERT_NE(pid, 0u);
+        {
+            IeEditor second;
+            ASSERT_TRUE(second.Ready());
+            EXPECT_EQ(pmv::BrowserProcessId(), pid);  // one browser for the module's views
+        }
+        EXPECT_EQ(pmv::BrowserProcessId(), pid);
+    }
+    EXPECT_EQ(pmv::BrowserProcessId(), 0u);
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return !pmb::UnixProcessAlive(pid); }, 10000));
 }
 
 }  // namespace
