@@ -32,8 +32,11 @@ bool FocusBelongsToView(EditorWindow* editor, CEditorBrowser* browser) {
 
 void PrepareDocument(CEditorBrowser* browser, EditorWindow* editor, pmv::Document* document) {
     if (editor->pendingHtml != nullptr) {
-        document->Write(editor->pendingHtml);
-        FreePendingHtml(editor);
+        // Taken out of the record first: the write completes a document of its own.
+        BSTR pending = editor->pendingHtml;
+        editor->pendingHtml = nullptr;
+        document->Write(pending);
+        SysFreeString(pending);
     }
     if (!editor->bodyOnly) document->PutDesignMode(L"On");
     if (Settings().autoUrlDetect == 0) {

@@ -25,6 +25,7 @@ size_t BuildDroppedFileList(HDROP drop, wchar_t* list, size_t capacity) {
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     if (count == 0 || capacity < 2) return 0;
     size_t used = 0;
+    UINT added = 0;
     list[used++] = L'\0';  // the list opens with an empty string
     for (UINT i = 0; i < count; ++i) {
         // A longer path would arrive cut and name another file: it is left out.
@@ -35,7 +36,9 @@ size_t BuildDroppedFileList(HDROP drop, wchar_t* list, size_t capacity) {
         if (used + length + 2 > capacity) break;
         memcpy(list + used, path, (length + 1) * sizeof(wchar_t));
         used += length + 1;
+        ++added;
     }
+    if (added == 0) return 0;  // nothing the host could attach
     list[used++] = L'\0';
     return used;
 }

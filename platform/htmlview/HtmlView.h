@@ -31,6 +31,10 @@ inline constexpr DWORD kCommandAutoUrlDetectMode = 2400;
 class TextRange {
 public:
     TextRange(View* view, int id, unsigned documentSerial);
+    // Lets the page forget the range (without waiting for it).
+    ~TextRange();
+    TextRange(const TextRange&) = delete;
+    TextRange& operator=(const TextRange&) = delete;
     HRESULT GetText(std::wstring* text);
     // Searches forward from the range's start; S_OK with the range moved onto the match,
     // S_FALSE when there is none (the range is unchanged).
@@ -114,6 +118,8 @@ public:
 
     // For the document objects: runs a script in the page and waits for its JSON result.
     HRESULT Evaluate(const std::wstring& script, std::wstring* resultJson);
+    // Runs a script in the page without waiting for it.
+    HRESULT Post(const std::wstring& script);
     unsigned DocumentSerial() const;
     IDocHostUIHandler* UIHandler() const;
     void SetUIHandler(IDocHostUIHandler* handler);
@@ -126,8 +132,8 @@ private:
     State* state_;
 };
 
-// Lets go of this module's browser: it closes once no view is left. For the end of a program
-// that owns its process (a test program); the editor inside the host keeps its browser.
+// Lets go of this module's browser: it closes once no view is left. The last view to go calls
+// it; a program may call it at its end.
 void EndBrowser();
 // The process id of this module's browser as its system knows it; 0 when none runs.
 DWORD BrowserProcessId();

@@ -6,6 +6,14 @@ namespace pmv {
 TextRange::TextRange(View* view, int id, unsigned documentSerial)
     : view_(view), id_(id), serial_(documentSerial) {}
 
+TextRange::~TextRange() {
+    // The editor asks for ranges often (each selection test makes one): the page must not keep
+    // them all for the life of the document.
+    if (view_->DocumentSerial() == serial_)
+        view_->Post(L"window.__pmvRanges && (window.__pmvRanges[" + std::to_wstring(id_) +
+                    L"] = undefined)");
+}
+
 namespace {
 
 // The range's page expression, or empty when the document it was made on is gone.

@@ -8,6 +8,8 @@ namespace pmv {
 namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
+// Views of this module alive now; the browser ends with the last one.
+int g_liveViews = 0;
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -57,9 +59,15 @@ void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& arg
     if (!success) return;
     ++state->serial;
     state->loaded = true;
+    // A document written by the handler itself completes inside the handler's own wait; the
+    // running handler is already making that document ready.
+    if (state->inDocumentComplete || !state->documentComplete) return;
     std::wstring url;
     state->page->GetSource(&url);
-    if (state->documentComplete) state->documentComplete(url);
+    state->inDocumentComplete = true;
+    auto handler = state->documentComplete;
+    handler(url);
+    state->inDocumentComplete = false;
 }
 
 void OnContextMenu(View::State* state, pmb::ContextMenuRequestedArgs& args) {
@@ -122,7 +130,7 @@ std::unique_ptr<View> View::Create(HWND parent, const RECT& rect, DWORD style, D
     return view;
 }
 
-View::View(State* state) : state_(state) {}
+View::View(State* state) : state_(state) { ++g_liveViews; }
 
 View::~View() {
     if (state_->controller) state_->controller->Close();
@@ -131,6 +139,9 @@ View::~View() {
         DestroyWindow(state_->outer);
     }
     delete state_;
+    // The browser is a process of its own that would outlive the host: it closes with the last
+    // view (the host's windows end before the host does); a later view starts it again.
+    if (--g_liveViews == 0) EndBrowser();
 }
 
 HWND View::Window() const { return state_->outer; }

@@ -18,6 +18,7 @@ struct View::State {
     std::function<void(const std::wstring&)> documentComplete;
     bool busy = false;
     bool loaded = false;
+    bool inDocumentComplete = false;
     unsigned serial = 0;
     std::wstring printFile;
 };

@@ -72,4 +72,10 @@ HRESULT View::Evaluate(const std::wstring& script, std::wstring* resultJson) {
     return reply->error;
 }
 
+HRESULT View::Post(const std::wstring& script) {
+    if (!state_->page) return E_UNEXPECTED;
+    return state_->page->ExecuteScript(script.c_str(),
+                                       [](HRESULT, const wchar_t*) { return S_OK; });
+}
+
 }  // namespace pmv

@@ -104,7 +104,7 @@ RecordingWindow::~RecordingWindow() {
 }
 
 IeEditor::IeEditor(bool bodyOnly) {
-    Host();
+    ieview_test::Host();  // the host's services in place before the view logs anything
     host_ = std::make_unique<RecordingWindow>(nullptr, RECT{40, 40, 720, 560});
     RECT client{};
     GetClientRect(host_->Handle(), &client);

@@ -44,7 +44,8 @@ HRESULT TestDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
 }
 
 HGLOBAL MakeDropFiles(const std::vector<std::wstring>& paths) {
-    size_t chars = 1;
+    // Each path with its zero, then the zero that ends the list (two for an empty list).
+    size_t chars = paths.empty() ? 2 : 1;
     for (const auto& path : paths) chars += path.size() + 1;
     HGLOBAL memory =
         GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + chars * sizeof(wchar_t));

@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UrlCase{0, L"see http://example.com/x end", nullptr},
                       UrlCase{1, L"see http://example.com/x end",
                               L"<a href=\"http://example.com/x\">http://example.com/x</a>"},
+                      // A line break ends a URL as a space does.
+                      UrlCase{1, L"see http://example.com/x\rend",
+                              L"<a href=\"http://example.com/x\">http://example.com/x</a>"},
                       UrlCase{1, L"www.example.org/p end",
                               L"<a href=\"http://www.example.org/p\">www.example.org/p</a>"},
                       // Not a URL of its own: a word that only contains one stays text.

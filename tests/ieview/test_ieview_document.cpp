@@ -4,6 +4,7 @@
 #include "IeViewHarness.h"
 #include "engine/DocHostUIHandler.h"
 #include "host/Settings.h"
+#include "platform/browser/ProgramStart.h"
 #include "window/EditorWindowOps.h"
 
 using ieview_test::IeEditor;
@@ -154,6 +155,62 @@ TEST(IeViewDocument, CaretLocationAndZoom) {
     EXPECT_NEAR(zoomed.x, 2 * at.x, 4);
     EXPECT_NEAR(zoomed.y, 2 * at.y, 4);
     EXPECT_EQ(editor.View()->OpticalZoom(5), E_INVALIDARG);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IeViewDocument, PrintGoesToAPdfBesideTheProfile) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml(kMail, L"print.html"));
+    ASSERT_EQ(editor.View()->Print(false), S_OK);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + L"PmHtmlEditView\\" +
+                              std::to_wstring(GetCurrentProcessId()) + L"\\print.pdf";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    char head[5] = {};
+    DWORD read = 0;
+    ReadFile(file, head, 4, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_STREQ(head, "%PDF");
+}
+
+TEST(IeViewDocument, BusyWhileLoading) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    EXPECT_FALSE(editor.View()->IsBusy());
+    const std::wstring path = ieview_test::WriteDocument(L"busy.html", kMail);
+    ASSERT_EQ(editor.View()->Navigate(path.c_str()), S_OK);
+    EXPECT_TRUE(editor.View()->IsBusy());
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return !editor.View()->IsBusy(); }));
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return editor.Record().documentReady; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IeViewDocument, BrowserEndsWithTheLastView) {
+    DWORD pid = 0;
+    {
+        IeEditor first;
+        ASSERT_TRUE(first.Ready());
+        pid = pmv::BrowserProcessId();
+        ASSERT_NE(pid, 0u);
+        {
+            IeEditor second;
+            ASSERT_TRUE(second.Ready());
+            EXPECT_EQ(pmv::BrowserProcessId(), pid);  // one browser for the module's views
+        }
+        EXPECT_EQ(pmv::BrowserProcessId(), pid);
+    }
+    EXPECT_EQ(pmv::BrowserProcessId(), 0u);
+    EXPECT_TRUE(ieview_test::PumpUntil([&] { return !pmb::UnixProcessAlive(pid); }, 10000));
 }
 
 }  // namespace

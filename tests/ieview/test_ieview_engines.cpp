@@ -63,17 +63,11 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     IeEditor ie;
     ASSERT_TRUE(ie.Ready());
     ASSERT_TRUE(ie.LoadHtml(kDocument, L"engines-ie.html"));
-    ie.Host().Log().commands.clear();
     for (const Step& step : kSteps) EXPECT_EQ(RunStep(&ie.Record(), step), S_OK) << step.name;
     const std::wstring ieBody = Normalized(ie.BodyHtml());
     // The commands did something that undo did not take back entirely.
     EXPECT_NE(ieBody.find(L"<ul>"), std::wstring::npos) << ieBody;
     EXPECT_EQ(ieBody.find(L"href"), std::wstring::npos) << ieBody;
-    // The diagnostic line of each command.
-    bool logged = false;
-    for (const auto& line : ieview_test::Host().LogLines())
-        logged |= line.text == "HtmlEditor: ExecCommand Bold, ret=0";
-    EXPECT_TRUE(logged);
 
     ASSERT_EQ(LoadEngineLibrary(), 1) << "PmHtmleEdgeSub.dll beside the test program";
     const PmEngineFunctionTable* engine = Engine();
@@ -82,10 +76,14 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     EditorWindow record;
     record.window = window.Handle();
     const uint32_t savedEngine = Settings().engine;
+    const uint32_t savedDetail = Settings().detail;
     Settings().engine = 1;
+    // The engine library edits in design mode too, as the IE engine does.
+    Settings().detail |= 4;
     const bool made = CreateEngineEditingArea(&record);
     Settings().engine = savedEngine;
-    ASSERT_TRUE(made);
+    Settings().detail = savedDetail;
+    ASSERT_TRUE(made) << "engine error " << engine->GetEdgeSubLastError();
     const std::wstring path = ieview_test::WriteDocument(L"engines-edge.html", kDocument);
     ASSERT_TRUE(engine->NavigateW(record.edgeInstance, path.c_str()));
     ASSERT_TRUE(ieview_test::PumpUntil([&] {
@@ -96,6 +94,21 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     const std::wstring edgeBody = Normalized(EngineBody(engine, record.edgeInstance));
     engine->DestroyEdge(record.edgeInstance);
     EXPECT_EQ(ieBody, edgeBody);
+}
+
+TEST(IeViewEngines, CommandWritesItsDiagnosticLine) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(editor.LoadHtml("<html><body><p>one</p></body></html>", L"logline.html"));
+    ieview_test::Host().ClearLog();
+    EXPECT_EQ(RunStep(&editor.Record(), Step{L"Bold", nullptr}), S_OK);
+    const auto lines = ieview_test::Host().LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "HtmlEditor: ExecCommand Bold, ret=0");
+    // A command the document does not know: its failure code is in the line.
+    EXPECT_EQ(RunStep(&editor.Record(), Step{L"NoSuchCommand", nullptr}), E_INVALIDARG);
+    EXPECT_EQ(ieview_test::Host().LogLines().back().text,
+              "HtmlEditor: ExecCommand NoSuchCommand, ret=80070057");
 }
 
 TEST(IeViewEngines, NoDocumentIsAFailureWithItsLine) {
