@@ -1,5 +1,8 @@
-// The browser behind every view of this module: one per process, in a profile folder of its own
-// (so two host processes never contend for one), started on the first view.
+// The browser behind the views of one thread: in a profile folder of its own per process and
+// thread (so two host processes never contend for one), started on the thread's first view. A
+// browser's completions and events come back as messages to a window of the thread that
+// connected to it, so a view made on another thread must never share it: it would wait on a
+// thread that may itself be waiting, as the IE engine's views never cross threads either.
 #include <shlobj.h>
 
 #include "platform/browser/Controller.h"
@@ -13,7 +16,7 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 30000;
 
 Microsoft::WRL::ComPtr<pmb::Environment>& Shared() {
-    static Microsoft::WRL::ComPtr<pmb::Environment> environment;
+    thread_local Microsoft::WRL::ComPtr<pmb::Environment> environment;
     return environment;
 }
 
@@ -23,7 +26,8 @@ std::wstring ProfileFolder() {
     if (n == 0 || n >= MAX_PATH) return L"";
     std::wstring folder = std::wstring(temp) + L"PmHtmlEditView";
     CreateDirectoryW(folder.c_str(), nullptr);
-    folder += L"\\" + std::to_wstring(GetCurrentProcessId());
+    folder += L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(GetCurrentThreadId());
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
 }

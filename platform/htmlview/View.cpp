@@ -8,8 +8,9 @@ namespace pmv {
 namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
-// Views of this module alive now; the browser ends with the last one.
-int g_liveViews = 0;
+// Views of this thread alive now: its environment, and with the last environment the browser,
+// ends with the last of them.
+thread_local int g_liveViews = 0;
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -140,7 +141,8 @@ View::~View() {
     }
     delete state_;
     // The browser is a process of its own that would outlive the host: it closes with the last
-    // view (the host's windows end before the host does); a later view starts it again.
+    // view of the last thread (the host's windows end before the host does); a later view
+    // starts it again.
     if (--g_liveViews == 0) EndBrowser();
 }
 
