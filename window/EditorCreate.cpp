@@ -11,7 +11,6 @@
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
-#include "window/EditorWindowOps.h"
 
 namespace {
 
@@ -52,10 +51,7 @@ void PinEditorModule() {
 }
 
 void CreateEditingArea(EditorWindow* editor) {
-    if (CreateEngineEditingArea(editor)) {
-        ApplyEditingAreaZoom(editor);
-        return;
-    }
+    if (CreateEngineEditingArea(editor)) return;
     RECT rect{};
     GetClientRect(GetParent(editor->window), &rect);
     DWORD exStyle = Process().ie11Emulation ? WS_EX_CLIENTEDGE : 0;

@@ -10,6 +10,12 @@ namespace {
 
 class EngineWindow : public WindowTest {
 protected:
+    // Scripts the engine started without waiting must answer before their instance goes: the
+    // browser layer faults on answers for a closed view.
+    void TearDown() override {
+        Pump(500);
+        WindowTest::TearDown();
+    }
     HWND CreateOnEngine(const EditorSetup& setup) {
         Enter(setup);
         HWND h = Create();
@@ -93,6 +99,9 @@ TEST_F(EngineWindow, ACompletedLoadInTheBodyFocusesTheEditingArea) {
     cb.OnNavigationCompleted(rec);
     HWND target = table_->GetEngineWindow(h);
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 1000)) << "timer 107";
+    // The focus ran the engine's selection script; its answer must arrive before the instance
+    // goes, since the browser layer faults on answers for a closed view.
+    Pump(500);
 }
 
 TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
