@@ -234,10 +234,11 @@ TEST_F(WindowLife, PendingCaretMovesNeedTheBodyFocusedAndExpireAfterOneSecond) {
     HWND h = Create(true);
     EditorWindow* rec = Record(h);
     rec->caretAdvance = 3;
-    // No child window: the editing area's focus target is the editor window itself.
-    ASSERT_EQ(table_->GetEngineWindow(h), h);
-    SetFocus(h);
-    ASSERT_EQ(GetFocus(), h);
+    // The body counts as focused when the editing area's focus target holds the focus.
+    HWND body = table_->GetEngineWindow(h);
+    ASSERT_NE(body, nullptr);
+    SetFocus(body);
+    ASSERT_EQ(GetFocus(), body);
     rec->currentField = kFieldFrom;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 0) << "a header field is current";
     rec->currentField = kFieldBody;
@@ -262,7 +263,7 @@ TEST_F(WindowLife, RestoreEditorFocusActsOnlyAfterAnAltHandOver) {
     rec->altKeyFocus = true;
     table_->RestoreEditorFocus(h);
     EXPECT_FALSE(rec->altKeyFocus);
-    EXPECT_EQ(GetFocus(), h) << "no header pane and no editing area: the window itself";
+    EXPECT_EQ(GetFocus(), table_->GetEngineWindow(h)) << "no header pane: the editing area";
 }
 
 }  // namespace
