@@ -169,7 +169,8 @@ TEST(IeViewDocument, PrintGoesToAPdfBesideTheProfile) {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring path = std::wstring(temp) + L"PmHtmlEditView\\" +
-                              std::to_wstring(GetCurrentProcessId()) + L"\\print.pdf";
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetCurrentThreadId()) + L"\\print.pdf";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
