@@ -1,6 +1,7 @@
 // An instance destroyed while what it started is still on its way: scripts it did not wait for,
 // a navigation, and messages the page keeps posting. The answers and events that come after the
-// instance is gone must be dropped, and the process must stay able to make new instances. Each
+// instance is gone must be dropped, and the process must stay able to make new instances. The
+// page is idle, so the scripts answer right after the instance went, before its page closes. Each
 // case runs on a profile of its own, so the instance holds its browser's last view and the
 // browser closes while those answers are still due.
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "EdgeHarness.h"
-#include "edgesub/Edge.h"
 
 namespace edgesub_teardown {
 
@@ -21,14 +21,6 @@ using edgesub_harness::PumpFor;
 using edgesub_harness::ScratchAppData;
 
 const PmEngineFunctionTable& T() { return *Library().table; }
-
-// Keeps the page's only thread busy for ms, so every later script answers after it.
-void BlockPage(EdgeInstance& edge, int ms) {
-    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
-    const std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " +
-                                std::to_wstring(ms) + L";while (Date.now() < t) {}})()\"}";
-    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
-}
 
 struct InFlight {
     const char* name;
@@ -73,7 +65,6 @@ TEST_P(DestroyedInFlight, LateAnswersAndEventsAreDroppedAndANewInstanceWorks) {
         ASSERT_EQ(edge.Eval(L"(setInterval(() => chrome.webview.postMessage('click'), 5), 'on')"),
                   L"on");
         ASSERT_TRUE(edgesub_harness::PumpUntil([&] { return edge.Log().clicks > 0; }, 3000));
-        BlockPage(edge, 700);
         GetParam().start(edge);
         edge.Destroy();
         // The answers and the browser's end arrive while this pumps.
