@@ -145,7 +145,10 @@ void Connection::DrainQueue() {
 
 bool Connection::Dispatch(Incoming& item, DispatchFrame& frame) {
     if (item.task) {
-        item.task();
+        // What the task holds may own this connection: it goes before the frame is read.
+        std::function<void()> task = std::move(item.task);
+        task();
+        task = nullptr;
         return !frame.destroyed;
     }
     if (item.ended) {
@@ -157,12 +160,14 @@ bool Connection::Dispatch(Incoming& item, DispatchFrame& frame) {
     if (id.is_number()) {
         auto it = pending_.find(id.get<int64_t>());
         if (it == pending_.end()) return true;
-        Reply reply = std::move(it->second);
+        Reply reply = std::move(it->second.reply);
         pending_.erase(it);
         const Json& error = JsonMember(message, "error");
         if (reply)
             reply(error.is_null() ? S_OK : kProtocolError,
                   error.is_null() ? JsonMember(message, "result") : error);
+        // The reply may hold the last reference to the view, and so to this connection.
+        reply = nullptr;
         return !frame.destroyed;
     }
     const std::string method = JsonString(message, "method");
@@ -177,6 +182,7 @@ bool Connection::Dispatch(Incoming& item, DispatchFrame& frame) {
         if (it == sinks_.end()) continue;
         EventSink sink = it->second.second;
         sink(method, params);
+        sink = nullptr;
         if (frame.destroyed) return false;
     }
     return true;
@@ -185,23 +191,26 @@ bool Connection::Dispatch(Incoming& item, DispatchFrame& frame) {
 void Connection::OnEnded(DispatchFrame& frame) {
     gone_ = true;
     readerEnded_ = true;
-    auto pending = std::move(pending_);
-    pending_.clear();
-    for (auto& [id, reply] : pending) {
+    // Taken one at a time, each released before the frame is read: a reply may hold the last
+    // reference to this connection, and the rest must then go uncalled.
+    while (!pending_.empty()) {
+        Reply reply = std::move(pending_.begin()->second.reply);
+        pending_.erase(pending_.begin());
         if (reply) reply(kBrowserGone, kNull);
-        // A reply may have dropped the last reference to this connection.
+        reply = nullptr;
         if (frame.destroyed) return;
     }
-    auto goneSinks = std::move(goneSinks_);
-    goneSinks_.clear();
-    for (auto& [id, sink] : goneSinks) {
+    while (!goneSinks_.empty()) {
+        std::function<void()> sink = std::move(goneSinks_.begin()->second);
+        goneSinks_.erase(goneSinks_.begin());
         sink();
+        sink = nullptr;
         if (frame.destroyed) return;
     }
 }
 
 HRESULT Connection::Call(const std::string& method, Json params, const std::string& sessionId,
-                         Reply reply) {
+                         Reply reply, const void* owner) {
     if (gone_) return kBrowserGone;
     Json message = {{"id", nextId_}, {"method", method}};
     if (!params.is_null()) message["params"] = std::move(params);
@@ -211,8 +220,22 @@ HRESULT Connection::Call(const std::string& method, Json params, const std::stri
         gone_ = true;
         return kBrowserGone;
     }
-    pending_[nextId_++] = std::move(reply);
+    pending_[nextId_++] = {owner, std::move(reply)};
     return S_OK;
+}
+
+void Connection::DropReplies(const void* owner) {
+    if (owner == nullptr) return;
+    // Moved out first: a dropped reply may release what calls back into this connection.
+    std::vector<Reply> dropped;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->second.owner != owner) {
+            ++it;
+            continue;
+        }
+        dropped.push_back(std::move(it->second.reply));
+        it = pending_.erase(it);
+    }
 }
 
 HRESULT Connection::CallAndWait(const std::string& method, Json params,
@@ -226,27 +249,45 @@ HRESULT Connection::CallAndWait(const std::string& method, Json params,
         if (result != nullptr) *result = value;
     });
     if (FAILED(hr)) return hr;
-    if (!WaitUntil([&done] { return done; }, timeoutMs)) {
+    // A handler run during the wait may destroy this connection, and its replies with it.
+    DispatchFrame frame;
+    frame.outer = frames_;
+    frames_ = &frame;
+    const bool answered = WaitUntil([&done] { return done; }, timeoutMs);
+    if (frame.destroyed) return done ? outcome : kBrowserGone;
+    frames_ = frame.outer;
+    if (!answered) {
         // The reply may still come; it must not write into this frame any more.
         auto it = pending_.find(callId);
-        if (it != pending_.end()) it->second = nullptr;
+        if (it != pending_.end()) it->second.reply = nullptr;
         return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     }
     return outcome;
 }
 
 bool Connection::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    // A handler run from here may destroy this connection: the wait then ends at once.
+    DispatchFrame frame;
+    frame.outer = frames_;
+    frames_ = &frame;
     const DWORD start = GetTickCount();
+    bool met = true;
     while (!done()) {
         const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs) return false;
+        if (elapsed >= timeoutMs) {
+            met = false;
+            break;
+        }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_POSTMESSAGE);
         MSG msg;
         while (!done() &&
-               PeekMessageW(&msg, window_, kIncomingMessage, kIncomingMessage, PM_REMOVE))
+               PeekMessageW(&msg, window_, kIncomingMessage, kIncomingMessage, PM_REMOVE)) {
             DispatchMessageW(&msg);
+            if (frame.destroyed) return done();
+        }
     }
-    return true;
+    frames_ = frame.outer;
+    return met;
 }
 
 int Connection::AddEventSink(const std::string& sessionId, EventSink sink) {

@@ -36,9 +36,13 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Sends a command (to a page session when sessionId is not empty). The reply runs later on
-    // this thread. Fails at once, without calling reply, when the browser is gone.
+    // this thread. Fails at once, without calling reply, when the browser is gone. A reply that
+    // names an owner is dropped uncalled once DropReplies(owner) ran.
     HRESULT Call(const std::string& method, Json params, const std::string& sessionId,
-                 Reply reply = nullptr);
+                 Reply reply = nullptr, const void* owner = nullptr);
+    // Forgets the replies of an owner that is going away: their answers, when they come, are
+    // dropped like answers nobody asked for.
+    void DropReplies(const void* owner);
     // Sends a command and waits for its reply, dispatching only this connection's messages.
     HRESULT CallAndWait(const std::string& method, Json params, const std::string& sessionId,
                         DWORD timeoutMs, Json* result);
@@ -59,10 +63,17 @@ public:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    // Dispatch frames on the stack, so a handler that destroys this connection stops them.
+    // Dispatch frames on the stack, so a handler that destroys this connection stops them. A
+    // handler may also hold the last reference to this connection's owner, so every handler is
+    // released before its frame is looked at.
     struct DispatchFrame {
         bool destroyed = false;
         DispatchFrame* outer = nullptr;
+    };
+
+    struct PendingReply {
+        const void* owner = nullptr;
+        Reply reply;
     };
 
     struct Incoming {
@@ -90,7 +101,7 @@ private:
     bool readerEnded_ = false;  // the reader's end was dispatched
     int64_t nextId_ = 1;
     int nextSink_ = 1;
-    std::map<int64_t, Reply> pending_;
+    std::map<int64_t, PendingReply> pending_;
     std::map<int, std::pair<std::string, EventSink>> sinks_;
     std::map<int, std::function<void()>> goneSinks_;
 };

@@ -69,7 +69,8 @@ HRESULT ViewImpl::Usable() const {
 
 HRESULT ViewImpl::Send(const std::string& method, Json params, Connection::Reply reply) {
     if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    return connection().Call(method, std::move(params), sessionId_, std::move(reply));
+    // Owned by this view: its answers are dropped once the view closes.
+    return connection().Call(method, std::move(params), sessionId_, std::move(reply), this);
 }
 
 HRESULT ViewImpl::Start(std::function<void(HRESULT)> ready) {
@@ -104,6 +105,7 @@ HRESULT ViewImpl::CreatePage(std::function<void(HRESULT)> ready) {
                              [self, ready](HRESULT error, const Json& result) {
                                  if (FAILED(error)) return ready(error);
                                  self->targetId_ = JsonString(result, "targetId");
+                                 if (self->closed_) return self->EndLatePage(ready);
                                  self->AttachPage(ready);
                              });
 }
@@ -114,6 +116,7 @@ void ViewImpl::AttachPage(std::function<void(HRESULT)> ready) {
     HRESULT hr = connection().Call("Target.attachToTarget", attach, "",
                                    [self, ready](HRESULT error, const Json& result) {
                                        if (FAILED(error)) return ready(error);
+                                       if (self->closed_) return self->EndLatePage(ready);
                                        self->SetUpSession(JsonString(result, "sessionId"), ready);
                                    });
     if (FAILED(hr)) ready(hr);
@@ -136,12 +139,22 @@ void ViewImpl::SetUpSession(const std::string& sessionId, std::function<void(HRE
     if (FAILED(hr)) ready(hr);
 }
 
+// A page made for a view that closed while it was being made: the page goes, the view stays
+// closed.
+void ViewImpl::EndLatePage(const std::function<void(HRESULT)>& ready) {
+    if (!targetId_.empty()) connection().Call("Target.closeTarget", {{"targetId", targetId_}}, "");
+    ready(kClosedError);
+}
+
 void ViewImpl::Close() {
     if (closed_) return;
     closed_ = true;
     Connection& link = connection();
     link.RemoveEventSink(pageSink_);
     link.RemoveEventSink(browserSink_);
+    // Answers to this view's commands that come from now on are dropped: the completions the
+    // application gave may reach objects that go with the view.
+    link.DropReplies(this);
     if (!targetId_.empty()) link.Call("Target.closeTarget", {{"targetId", targetId_}}, "");
 }
 

@@ -57,6 +57,7 @@ private:
     HRESULT CreatePage(std::function<void(HRESULT)> ready);
     void AttachPage(std::function<void(HRESULT)> ready);
     void SetUpSession(const std::string& sessionId, std::function<void(HRESULT)> ready);
+    void EndLatePage(const std::function<void(HRESULT)>& ready);
     void OnPageEvent(const std::string& method, const Json& params);
     void OnWindowOpen(const Json& params);
     void OnBrowserEvent(const std::string& method, const Json& params);

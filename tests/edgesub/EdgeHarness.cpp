@@ -271,6 +271,11 @@ EdgeInstance::~EdgeInstance() {
     RemoveFolderTree(folder_);
 }
 
+void EdgeInstance::Destroy() {
+    if (handle_) Library().table->DestroyEdge(handle_);
+    handle_ = nullptr;
+}
+
 bool EdgeInstance::Load(const std::string& html, const wchar_t* name) {
     if (!WriteFileBytes(PathOf(name), html)) return false;
     int before = log_.navigationCompleted;

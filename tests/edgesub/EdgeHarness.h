@@ -88,6 +88,8 @@ public:
     EdgeInstance();
     ~EdgeInstance();
     bool Ready() const { return handle_ != nullptr && ready_; }
+    // Ends the instance now, without pumping afterwards, as a client closing its window does.
+    void Destroy();
     PmEdgeHandle Handle() const { return handle_; }
     CallbackLog& Log() { return log_; }
     const PmEngineFunctionTable& T() const { return *Library().table; }

@@ -10,12 +10,6 @@ namespace {
 
 class EngineWindow : public WindowTest {
 protected:
-    // Scripts the engine started without waiting must answer before their instance goes: the
-    // browser layer faults on answers for a closed view.
-    void TearDown() override {
-        Pump(500);
-        WindowTest::TearDown();
-    }
     HWND CreateOnEngine(const EditorSetup& setup) {
         Enter(setup);
         HWND h = Create();
