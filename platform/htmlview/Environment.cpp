@@ -54,9 +54,8 @@ HRESULT SharedEnvironment(pmb::Environment** environment) {
                                                 return S_OK;
                                             });
         if (FAILED(hr)) return hr;
-        if (!WaitFor([&] { return result != E_PENDING; }, kStartTimeoutMs))
-            return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-        if (FAILED(result)) return result;
+        hr = WaitForResult(result, kStartTimeoutMs);
+        if (FAILED(hr)) return hr;
         PinThisModule();
     }
     *environment = Shared().Get();

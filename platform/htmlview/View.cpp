@@ -1,6 +1,7 @@
 // The view: its outer window, the browser page inside it and the page's navigation events.
 #include <shlwapi.h>
 
+#include "platform/browser/Controller.h"
 #include "platform/htmlview/ViewState.h"
 
 namespace pmv {
@@ -11,14 +12,6 @@ constexpr DWORD kStartTimeoutMs = 30000;
 // Views of this thread alive now: its environment, and with the last environment the browser,
 // ends with the last of them.
 thread_local int g_liveViews = 0;
-
-HINSTANCE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
 
 View::State* StateOf(HWND window) {
     return reinterpret_cast<View::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -47,7 +40,7 @@ bool RegisterOuterClass() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = OuterWindowProc;
-    wc.hInstance = ThisModule();
+    wc.hInstance = pmb::LayerModule();
     wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     wc.lpszClassName = kOuterWindowClass;
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -91,9 +84,8 @@ HRESULT StartPage(View::State* state) {
                                                   return S_OK;
                                               });
     if (FAILED(hr)) return hr;
-    if (!WaitFor([&] { return result != E_PENDING; }, kStartTimeoutMs))
-        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-    if (FAILED(result)) return result;
+    hr = WaitForResult(result, kStartTimeoutMs);
+    if (FAILED(hr)) return hr;
     state->controller->GetWindow(&state->server);
     state->controller->GetView(&state->page);
     pmb::EventToken token;
@@ -118,9 +110,10 @@ std::unique_ptr<View> View::Create(HWND parent, const RECT& rect, DWORD style, D
     auto* state = new State;
     std::unique_ptr<View> view(new View(state));
     state->document = std::make_unique<Document>(view.get());
-    state->outer = CreateWindowExW(exStyle, kOuterWindowClass, L"", style | WS_CLIPCHILDREN,
-                                   rect.left, rect.top, rect.right - rect.left,
-                                   rect.bottom - rect.top, parent, nullptr, ThisModule(), nullptr);
+    state->outer =
+        CreateWindowExW(exStyle, kOuterWindowClass, L"", style | WS_CLIPCHILDREN, rect.left,
+                        rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr,
+                        pmb::LayerModule(), nullptr);
     if (state->outer == nullptr) return *error = HRESULT_FROM_WIN32(GetLastError()), nullptr;
     *error = StartPage(state);
     if (FAILED(*error)) return nullptr;

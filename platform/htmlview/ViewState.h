@@ -26,6 +26,8 @@ struct View::State {
 // Waits until done() holds, dispatching only the browser layer's messages; false after
 // timeoutMs.
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs);
+// Waits until a completion replaced E_PENDING in result: its value, or a time-out error.
+HRESULT WaitForResult(const HRESULT& result, DWORD timeoutMs);
 // A protocol call on the page, waited for: the result object as JSON text.
 HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& params,
                    std::wstring* resultJson);

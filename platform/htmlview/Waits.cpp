@@ -9,6 +9,29 @@ constexpr DWORD kQueueBits = QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kCallTimeoutMs = 15000;
 
+// Starts a call whose completion gives an error and JSON text, and waits for that answer;
+// nullJson stands for an answer without text.
+template <typename Start>
+HRESULT WaitForAnswer(Start start, const wchar_t* nullJson, std::wstring* resultJson) {
+    struct Reply {
+        bool done = false;
+        HRESULT error = E_PENDING;
+        std::wstring json;
+    };
+    auto reply = std::make_shared<Reply>();
+    HRESULT hr = start([reply, nullJson](HRESULT error, const wchar_t* json) {
+        reply->done = true;
+        reply->error = error;
+        reply->json = json ? json : nullJson;
+        return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    if (!WaitFor([&] { return reply->done; }, kCallTimeoutMs))
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    if (resultJson) *resultJson = reply->json;
+    return reply->error;
+}
+
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -28,48 +51,26 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
     return true;
 }
 
+HRESULT WaitForResult(const HRESULT& result, DWORD timeoutMs) {
+    if (!WaitFor([&] { return result != E_PENDING; }, timeoutMs))
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    return result;
+}
+
 HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& params,
                    std::wstring* resultJson) {
-    struct Reply {
-        bool done = false;
-        HRESULT error = E_PENDING;
-        std::wstring json;
-    };
-    auto reply = std::make_shared<Reply>();
-    HRESULT hr = page->CallDevToolsProtocolMethod(method, params.c_str(),
-                                                  [reply](HRESULT error, const wchar_t* json) {
-                                                      reply->done = true;
-                                                      reply->error = error;
-                                                      reply->json = json ? json : L"";
-                                                      return S_OK;
-                                                  });
-    if (FAILED(hr)) return hr;
-    if (!WaitFor([&] { return reply->done; }, kCallTimeoutMs))
-        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-    if (resultJson) *resultJson = reply->json;
-    return reply->error;
+    return WaitForAnswer(
+        [&](auto completed) {
+            return page->CallDevToolsProtocolMethod(method, params.c_str(), completed);
+        },
+        L"", resultJson);
 }
 
 HRESULT View::Evaluate(const std::wstring& script, std::wstring* resultJson) {
     if (!state_->page) return E_UNEXPECTED;
-    struct Reply {
-        bool done = false;
-        HRESULT error = E_PENDING;
-        std::wstring json;
-    };
-    auto reply = std::make_shared<Reply>();
-    HRESULT hr =
-        state_->page->ExecuteScript(script.c_str(), [reply](HRESULT error, const wchar_t* json) {
-            reply->done = true;
-            reply->error = error;
-            reply->json = json ? json : L"null";
-            return S_OK;
-        });
-    if (FAILED(hr)) return hr;
-    if (!WaitFor([&] { return reply->done; }, kCallTimeoutMs))
-        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
-    if (resultJson) *resultJson = reply->json;
-    return reply->error;
+    return WaitForAnswer(
+        [&](auto completed) { return state_->page->ExecuteScript(script.c_str(), completed); },
+        L"null", resultJson);
 }
 
 HRESULT View::Post(const std::wstring& script) {

@@ -66,6 +66,12 @@ private:
     bool took_ = false;
 };
 
+// The main of a test program that makes engine-library instances: GoogleTest, the registry
+// without its cached HKEY_CURRENT_USER, COM on this thread, and every test on one scratch
+// profile. A program that cannot get the profile runs no test (its tests would create and delete
+// profiles in the prefix's own folders) and ends with 1.
+int RunAllTestsOnScratchProfile(const wchar_t* program);
+
 // The shell's current path of a known folder; empty when it has none.
 std::wstring KnownFolder(REFKNOWNFOLDERID id);
 

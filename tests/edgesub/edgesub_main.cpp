@@ -24,21 +24,7 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Starting a Unix program under Wine hands back process and thread "handles" that are not
-    // ones; the browser layer closes them, which may close this process's cached
-    // HKEY_CURRENT_USER key, after which every registry call through it (the shell's known
-    // folders too) fails with ERROR_INVALID_HANDLE. Without the cache each call opens the key.
-    RegDisablePredefinedCache();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // The whole program runs on one scratch profile, in place before the library is loaded and
-    // before any test asks the shell for a folder. A program that could not get it runs no test:
-    // its tests would create and delete profiles in the prefix's own folders.
-    edgesub_harness::ScratchAppData appData;
-    if (!appData.Took()) {
-        fwprintf(stderr, L"edgesub_tests: no scratch application data folder: %ls\n",
-                 appData.Describe().c_str());
-        return 1;
-    }
+    // Set up inside the run, once the scratch profile is in place.
     ::testing::AddGlobalTestEnvironment(new EdgeSubEnvironment);
-    return RUN_ALL_TESTS();
+    return edgesub_harness::RunAllTestsOnScratchProfile(L"edgesub_tests");
 }
