@@ -93,9 +93,6 @@ TEST_F(EngineWindow, ACompletedLoadInTheBodyFocusesTheEditingArea) {
     cb.OnNavigationCompleted(rec);
     HWND target = table_->GetEngineWindow(h);
     EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 1000)) << "timer 107";
-    // The focus ran the engine's selection script; its answer must arrive before the instance
-    // goes, since the browser layer faults on answers for a closed view.
-    Pump(500);
 }
 
 TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {

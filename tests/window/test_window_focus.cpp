@@ -80,9 +80,6 @@ protected:
         EXPECT_EQ(table_->ShowEditorWindow(h), 1);
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 2000))
             << "showing in full mode without a header pane focuses the editing area";
-        // The focus ran the engine's selection script; its answer must arrive before the
-        // instance goes, since the browser layer faults on answers for a closed view.
-        Pump(500);
         EXPECT_EQ(table_->CloseEditorWindow(h), 1);
     }
 };
