@@ -244,7 +244,8 @@ TEST_F(WindowLife, PendingCaretMovesNeedTheBodyFocusedAndExpireAfterOneSecond) {
     rec->currentField = kFieldBody;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 3);
     EXPECT_NE(rec->caretQueryTick, 0u);
-    rec->caretQueryTick = GetTickCount() - 999;
+    // Well inside the second: the tick count may move on between this line and the slot's check.
+    rec->caretQueryTick = GetTickCount() - 950;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 3);
     rec->caretQueryTick = GetTickCount() - 1000;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 0);
