@@ -76,6 +76,22 @@ struct EditorWindow {
     CDropTarget* dropTarget = nullptr;            // one reference held
     BSTR pendingHtml = nullptr;                   // document text still to be written into the view
     DWORD navigationStartTick = 0;  // for the slow-display check; 0 when none is running
+
+    // The mail being edited.
+    std::string mailFolder;  // relative to the host's base folder (extended Shift_JIS, < 260 bytes)
+    CAddBuffer loadedHtml;   // the body last handed to the engine, before it was made editable
+    DWORD loadTick = 0;
+    bool imageCheckRunning = false;
+
+    // Header pane: which kind each row shows and how the rows are sized.
+    int kindAt[5] = {-1, -1, -1, -1, -1};      // header kind per row, -1 for none
+    int positionOf[5] = {-1, -1, -1, -1, -1};  // row per header kind
+    int shownAddressFields = 1;                // 1 To, 2 To and Cc, 3 To, Cc and Bcc
+    int lineCount[5] = {};                     // per kind: text lines the edit is sized for
+    bool settingText = false;  // the pane writes an edit itself: not a user change
+    bool filled = false;
+    bool buttonsSubclassed = false;
+    bool dpiChanging = false;
 };
 
 // The live record of an editor window of this process, or null for anything else: a null or

@@ -1,0 +1,34 @@
+// The text steps that turn a mail body from the host into the document the editing area loads.
+// Everything works on extended Shift_JIS: escapes are passed over as four-byte units and code
+// page 932 double-byte pairs are never split. Every scan is bounded by the buffer's length.
+#pragma once
+
+#include "host/AddBuffer.h"
+
+// Largest body the editor takes; one byte more is refused with the size message.
+inline constexpr int kMaxMailBodyBytes = 0xA00000;
+
+// Drops downlevel-hidden conditional comments ("<!--[if ...]> ... <![endif]-->") whole and the
+// markers of downlevel-revealed ones ("<![if ...]>", "<![endif]>"), keeping what they enclose.
+void RemoveConditionalComments(CAddBuffer& html);
+
+// Number of img tags whose src value is quoted.
+int CountQuotedImages(const char* html, int length);
+
+// True when the text carries the ISO-2022-JP return-to-ASCII escape ESC ( B anywhere.
+bool HasJisEscape(const char* text, int length);
+
+// Puts "<STYLE>\r\n<!--\r\n" styleSheet "-->\r\n</STYLE>\r\n" into the head of html (making a
+// head when there is none), unless the first style block already begins with the style sheet.
+// With asCharRefs the style sheet goes in through StyleToCharRefs. Returns 1 when inserted, 0
+// when already present or empty, -1 when memory ran out.
+int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, bool asCharRefs);
+
+// Appends text to out with every non-ASCII character written as "&#N;" (one UTF-16 unit) or
+// dropped (anything that decodes to more or fewer units). Returns 0 when memory ran out.
+int StyleToCharRefs(const char* text, int length, CAddBuffer& out);
+
+// Replaces the first body start tag by "<body contenteditable=\"true\">" (editable) or "<body>",
+// dropping its attributes; inserts that tag at offset 0 when there is none. Returns 0 when
+// memory ran out.
+int MakeBodyEditable(CAddBuffer& html, bool editable);
