@@ -4,6 +4,7 @@
 // with their failure values until those parts of the editor take them over.
 #include "host/EditorTable.h"
 
+#include "document/MailSession.h"
 #include "document/TextToHtml.h"
 #include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
@@ -34,9 +35,21 @@ int PMCALL HideEditorWindow(HWND hwnd) {
     return editor ? HideEditorFrame(editor) : 0;
 }
 
-// Document slots: the body load and the save are not part of the editor yet.
-int PMCALL LoadMailBody(HWND hwnd, const char*, const char*, const char*, int) { return 0; }
-int PMCALL GetMailHtml(HWND, char*, int, const char*) { return 0; }
+int PMCALL LoadMailBody(HWND hwnd, const char* header, const char* body, const char* folder,
+                        int caretMoves) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::LoadMailBody(editor, header, body, folder, caretMoves) : 0;
+}
+
+void ClearOutput(char* output, int capacity) {
+    if (output && capacity > 0) output[0] = '\0';
+}
+
+int PMCALL GetMailHtml(HWND hwnd, char* output, int capacity, const char* folder) {
+    ClearOutput(output, capacity);
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::GetMailHtml(editor, output, capacity, folder) : 0;
+}
 
 HWND PMCALL GetEngineWindow(HWND hwnd) {
     return EditorFromWindow(hwnd) ? FindFocusTarget(hwnd) : nullptr;
@@ -67,8 +80,15 @@ int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
     return 0;
 }
 
-int PMCALL SetMailHeaders(HWND hwnd, const char*, const char*) { return 0; }
-int PMCALL GetMailHeader(HWND, char*, int) { return 0; }
+int PMCALL SetMailHeaders(HWND hwnd, const char* header, const char* folder) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::SetMailHeaders(editor, header, folder) : 0;
+}
+int PMCALL GetMailHeader(HWND hwnd, char* output, int capacity) {
+    ClearOutput(output, capacity);
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::GetMailHeader(editor, output, capacity) : 0;
+}
 int PMCALL CloseEditorWindow(HWND hwnd) {
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor ? CloseEditorFrame(editor) : 0;
@@ -90,15 +110,21 @@ int PMCALL QueryStatusFlag() { return 1; }
 int PMCALL ShowVersionPage(HWND) { return 1; }
 
 int PMCALL PreSaveMail(HWND hwnd) {
-    HostLog(0, "HtmlEditor: PreSaveMail");
+    if (EditorWindow* editor = EditorFromWindow(hwnd)) ::PreSaveMail(editor);
     return 1;
 }
 
 int PMCALL ConvertTextToHtmlPart(const char* text, char* out, int size, int charset) {
     return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkDetected);
 }
-int PMCALL ReplaceMail(HWND hwnd, const char*, const char*, const char*) { return 0; }
-int PMCALL InsertText(HWND, const char*) { return 0; }
+int PMCALL ReplaceMail(HWND hwnd, const char* header, const char* body, const char* folder) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::ReplaceMail(editor, header, body, folder) : 0;
+}
+int PMCALL InsertText(HWND hwnd, const char* text) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? InsertTextAtCaret(editor, text) : 0;
+}
 int PMCALL GetInlineViewable() { return static_cast<int>(Settings().inlineViewable); }
 int PMCALL GetSentViewable() { return static_cast<int>(Settings().sentViewable); }
 
@@ -125,8 +151,14 @@ int PMCALL SetBareMode(HWND hwnd, int on) {
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor ? SetEditorBodyOnly(editor, on != 0) : 0;
 }
-int PMCALL InsertImage(HWND, const char*) { return 0; }
-int PMCALL FindText(HWND, const char*) { return 0; }
+int PMCALL InsertImage(HWND hwnd, const char* path) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? ::InsertImage(editor, path) : 0;
+}
+int PMCALL FindText(HWND hwnd, const char* text) {
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    return editor ? FindTextInMail(editor, text) : 0;
+}
 int PMCALL IsEngineBusy(HWND hwnd) {
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor && editor->mshtmlView && editor->mshtmlView->IsBusy() ? 1 : 0;

@@ -10,6 +10,8 @@ constexpr int kColourNameSize = 32;
 constexpr int kStyleSheetSize = 512;
 constexpr int kKeyAssignCount = 21;
 constexpr int kFontListSize = 4096;
+// Detail bit: the engine library edits in design mode, so the body is not made editable by tag.
+constexpr uint32_t kDetailEdgeDesignMode = 4;
 
 struct EditorSettings {
     char styleSheet[kStyleSheetSize];

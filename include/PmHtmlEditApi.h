@@ -182,6 +182,10 @@ typedef const PmEditorFunctionTable*(PMCALL* PmFnHtmlEditorEntry)(const PmHostSe
 typedef int(PMCALL* PmFnGetHtmlEditorVersion)(void);
 typedef INT_PTR(PMCALL* PmFnNotifyPellimorInfo)(const PmHostLanguageInfo* info);
 
+// Export of the host's module, looked up by name: the plain-text rendering of an HTML document
+// (both extended Shift_JIS), valid until the next call; null on failure.
+typedef const char*(PMCALL* PmFnHtmlToPlainText)(const char* html);
+
 #ifdef __cplusplus
 }  // extern "C"
 

@@ -1,4 +1,5 @@
 // Showing, hiding and closing an editor window, and switching body-only mode.
+#include "document/MailSession.h"
 #include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
@@ -46,13 +47,13 @@ int HideEditorFrame(EditorWindow* editor) {
     return ShowWindow(editor->window, SW_HIDE);
 }
 
-int HideEditorFrameToText(EditorWindow* editor, int* column, int* line, int) {
+int HideEditorFrameToText(EditorWindow* editor, int* column, int* line, int plainText) {
     if (editor->edgeInstance && Engine()) {
         Engine()->ShowHide(editor->edgeInstance, 0);
         editor->firstFocusAfterLoad = true;
     } else {
-        // The caret's place in the plain-text rendering is not derived yet: it stays unknown.
         SetCaretOutputs(column, line);
+        if (editor->mshtmlView) LocateCaret(editor, column, line, plainText != 0);
         PrepareForPooling(editor);
         LeaveClipboardChain(editor);
     }
@@ -79,8 +80,9 @@ int CloseEditorFrame(EditorWindow* editor) {
     return 1;
 }
 
-int CloseEditorFrameToText(EditorWindow* editor, int* column, int* line, int) {
+int CloseEditorFrameToText(EditorWindow* editor, int* column, int* line, int plainText) {
     SetCaretOutputs(column, line);
+    if (editor->mshtmlView) LocateCaret(editor, column, line, plainText != 0);
     if (!editor->edgeInstance) {
         PrepareForPooling(editor);
         LeaveClipboardChain(editor);

@@ -1,5 +1,8 @@
 // The editor window's timers, its command message and the dropped-file hand-over.
+#include "document/MailSession.h"
+#include "engine/EditorBrowser.h"
 #include "host/AnsiBridge.h"
+#include "platform/htmlview/HtmlView.h"
 #include "host/DroppedFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
@@ -18,6 +21,16 @@ void OnCaretAdvance(EditorWindow* editor) {
     if (!TryCaretAdvance(editor)) SetTimer(editor->window, kTimerCaretAdvance, 300, nullptr);
 }
 
+// The document of the IE view is complete: its pictures become attachments once it can be read.
+void OnImageCheck(EditorWindow* editor) {
+    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
+    if (!document || !editor->documentReady) {
+        SetTimer(editor->window, kTimerImageCheck, 100, nullptr);
+        return;
+    }
+    CheckImageAttach(editor, true, false);
+}
+
 void OnEngineFocus(EditorWindow* editor) {
     editor->firstFocusAfterLoad = true;
     FocusEditingArea(editor, false);
@@ -34,9 +47,10 @@ LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
         case kTimerCaretReclick: OnCaretReclick(editor); break;
         case kTimerCaretAdvance: OnCaretAdvance(editor); break;
         case kTimerEngineFocus: OnEngineFocus(editor); break;
+        case kTimerImageCheck: OnImageCheck(editor); break;
         // The toolbar refresh (100) and the Tab walk through the header fields (108, 109) need the
-        // toolbar and the header pane; without them the tick has nothing to do. The image check
-        // (101) and printing (103, 104) are never armed yet.
+        // toolbar and the header pane; without them the tick has nothing to do. Printing (103,
+        // 104) is never armed yet.
         default: break;
     }
     return 0;

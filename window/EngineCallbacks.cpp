@@ -1,6 +1,7 @@
 // What the editor window does when the engine library reports focus, loads, keys and clicks.
 #include "window/EngineCallbacks.h"
 
+#include "engine/EngineBridge.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
@@ -38,6 +39,13 @@ INT_PTR PMCALL EngineGotFocus(void* context) {
 INT_PTR PMCALL EngineNavigationCompleted(void* context) {
     EditorWindow* editor = LiveRecord(context);
     if (!editor) return 0;
+    if (editor->pendingHtml) {
+        // The body could not go through the temporary file: the blank page takes it instead.
+        BSTR pending = editor->pendingHtml;
+        editor->pendingHtml = nullptr;
+        if (Engine()) Engine()->ReplaceBodyInnerHTML(editor->edgeInstance, pending);
+        SysFreeString(pending);
+    }
     editor->documentReady = true;
     if (editor->currentField == kFieldBody) {
         editor->firstFocusAfterLoad = true;

@@ -63,6 +63,13 @@ std::wstring LocalPathOfFileUrl(const std::string& url) {
     return RunningUnderWine() ? WindowsPathOfUnix(decoded) : decoded;
 }
 
+// "file:///C:/...": what a Windows path in a page (a picture's src while a mail is edited) turns
+// into. The browser itself would look for it in its own file system, where it does not exist.
+bool IsDriveFileUrl(const std::string& url) {
+    return url.size() > 11 && _strnicmp(url.c_str(), "file:///", 8) == 0 && isalpha(uint8_t(url[8])) &&
+           url[9] == ':' && url[10] == '/';
+}
+
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
     ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -79,6 +86,12 @@ bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
 std::string ContentTypeOf(const std::wstring& path) {
     const size_t dot = path.rfind(L'.');
     const std::wstring ext = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
+    static const std::pair<const wchar_t*, const char*> kImageTypes[] = {
+        {L"png", "image/png"},  {L"gif", "image/gif"},     {L"jpg", "image/jpeg"},
+        {L"jpeg", "image/jpeg"}, {L"bmp", "image/bmp"},    {L"svg", "image/svg+xml"},
+        {L"webp", "image/webp"}, {L"ico", "image/x-icon"}, {L"css", "text/css"}};
+    for (const auto& [name, type] : kImageTypes)
+        if (_wcsicmp(ext.c_str(), name) == 0) return type;
     if (_wcsicmp(ext.c_str(), L"txt") == 0) return "text/plain";
     if (_wcsicmp(ext.c_str(), L"xml") == 0 || _wcsicmp(ext.c_str(), L"xhtml") == 0)
         return "application/xhtml+xml";
@@ -189,6 +202,7 @@ void ViewImpl::OnRequestPaused(const Json& params) {
     }
     if (OfferToFilters(requestId, FromUtf8(url), context)) return;
     if (context == kResourceDocument) return ServeDocument(requestId, url);
+    if (IsDriveFileUrl(url)) return ServeDocument(requestId, url);
     Send("Fetch.continueRequest", {{"requestId", requestId}});
 }
 

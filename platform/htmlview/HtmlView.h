@@ -55,6 +55,17 @@ public:
     HRESULT GetBodyOuterHtml(std::wstring* html);
     HRESULT GetBodyInnerHtml(std::wstring* html);
     HRESULT PutBodyInnerHtml(const wchar_t* html);
+    // The outer HTML of the top element (body's last parent element); E_FAIL without a body.
+    HRESULT GetTopOuterHtml(std::wstring* html);
+    // The element that holds the caret (the selection's start): its outer HTML, read and
+    // replaced; E_FAIL when there is no caret or it is not inside the body.
+    HRESULT GetCaretElementOuterHtml(std::wstring* html);
+    HRESULT PutCaretElementOuterHtml(const wchar_t* html);
+    // Puts text into the document at the caret, as a text node; the caret stays before it.
+    HRESULT InsertTextAtCaret(const wchar_t* text);
+    // The document's charset as IE keeps it: the encoding it was read with, until set.
+    HRESULT GetCharset(std::wstring* charset);
+    HRESULT PutCharset(const wchar_t* charset);
     // "On" or "Off" (case-insensitive), as the document's designMode property.
     HRESULT PutDesignMode(const wchar_t* mode);
     HRESULT GetDesignMode(std::wstring* mode);

@@ -1,6 +1,7 @@
 #include "testhost/TestHost.h"
 
 #include "testhost/HostFiles.h"
+#include "testhost/HostMail.h"
 
 #include <stdio.h>
 #include <wchar.h>
@@ -84,10 +85,6 @@ void PMCALL SvcGetHeaderOrder(char* buffer, int size) {
     CopyOut(buffer, size, "From\r\nSubject\r\nTo\r\nCc\r\nBcc\r\n");
 }
 int PMCALL SvcGetOverwriteMode() { return 0; }
-int PMCALL SvcAddAttach(const char* path) {
-    TestHost::Current().attached.emplace_back(path ? path : "");
-    return 1;
-}
 void PMCALL SvcSetModified(int what) { TestHost::Current().modified.push_back(what); }
 void* PMCALL SvcCreateAddressHelper(HWND edit) {
     TestHost::Current().liveAddressHelpers++;
@@ -103,13 +100,11 @@ int PMCALL SvcQueryHostOption(int which) {
     return which == 1 ? o.poolingAllowed : which == 2 ? o.hostFlags : 0;
 }
 void PMCALL SvcVoid() {}
-void PMCALL SvcRemoveAttachments(const char**, int) {}
 HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
 void PMCALL SvcNotifyAddressFocus(int lost) {
     TestHost::Current().addressFocusCalls.push_back(lost);
 }
-void PMCALL SvcRewriteAttachPath(char*, int) {}
 void PMCALL SvcReportFatalError(const char* text) {
     TestHost::Current().RecordLog(text ? text : "", -1);
 }
@@ -125,6 +120,7 @@ void Put(PmHostServices& s, PmHostServiceIndex index, Fn fn) {
 TestHost::TestHost(const TestHostOptions& options) : options_(options) {
     InitializeCriticalSection(&lock_);
     g_current = this;
+    CurrentMail() = HostMail{};
     FillServices();
     // The host's base folder, with the "TempMail" folder the editor writes into.
     baseFolder_ = MakeTempFolder(L"PmTestHost");
@@ -181,7 +177,7 @@ void TestHost::FillServices() {
     Put(s, PmSvcFilterEditorKey, SvcFilterEditorKey);
     Put(s, PmSvcGetHeaderOrder, SvcGetHeaderOrder);
     Put(s, PmSvcGetOverwriteMode, SvcGetOverwriteMode);
-    Put(s, PmSvcAddAttach, SvcAddAttach);
+    Put(s, PmSvcAddAttach, HostMailAddAttach);
     Put(s, PmSvcSetModified, SvcSetModified);
     Put(s, PmSvcCreateAddressHelper, SvcCreateAddressHelper);
     Put(s, PmSvcReleaseAddressHelper, SvcReleaseAddressHelper);
@@ -190,12 +186,12 @@ void TestHost::FillServices() {
     Put(s, PmSvcQueryHostOption, SvcQueryHostOption);
     if (!options_.optionalServices) return;
     Put(s, PmSvcOnTempFileWritten, SvcVoid);
-    Put(s, PmSvcRemoveAttachments, SvcRemoveAttachments);
+    Put(s, PmSvcRemoveAttachments, HostMailRemoveAttachments);
     Put(s, PmSvcAttachEditControl, SvcAttachWindow);
     Put(s, PmSvcGetHeaderFont, SvcGetHeaderFont);
     Put(s, PmSvcGetPaneFont, SvcGetPaneFont);
     Put(s, PmSvcNotifyAddressFocus, SvcNotifyAddressFocus);
-    Put(s, PmSvcRewriteAttachPath, SvcRewriteAttachPath);
+    Put(s, PmSvcRewriteAttachPath, HostMailRewriteAttachPath);
     Put(s, PmSvcReportFatalError, SvcReportFatalError);
     Put(s, PmSvcLookupHostAccelerator, SvcLookupHostAccelerator);
 }

@@ -1,0 +1,138 @@
+// Slots 6, 15 and 24: a mail body from the host becomes the document of the editing area, and
+// the header block and charset follow the host's later changes.
+#include <string.h>
+
+#include "document/ImageLinks.h"
+#include "document/MailBodyPrep.h"
+#include "document/MailCharset.h"
+#include "document/MailReadBack.h"
+#include "document/MailSession.h"
+#include "engine/EditorBrowser.h"
+#include "host/ExtSjis.h"
+#include "host/ProcessState.h"
+#include "host/Settings.h"
+#include "platform/htmlview/HtmlView.h"
+#include "window/EditorWindow.h"
+#include "window/HeaderPane.h"
+
+namespace {
+
+constexpr int kPathSize = 260;
+
+void ShowTooBigMessage() {
+    const wchar_t* text =
+        Process().englishTexts
+            ? L"The size of the email text is too big to edit for the HTML mail Editor addin. "
+              L"(It should not be less than 10 megabytes)"
+            : L"メール本文のサイズが大きすぎてHTMLメール編集アドインで編集することが出来ません。"
+              L"（10メガバイト以下でないとだめです）";
+    MessageBoxW(GetActiveWindow(), text, Process().applicationTitle, MB_OK | MB_ICONERROR);
+}
+
+void StoreMailFolder(EditorWindow* editor, const char* folder) {
+    char bounded[kPathSize];
+    CopyTextBounded(bounded, folder ? folder : "", kPathSize);
+    editor->mailFolder = bounded;
+}
+
+void StoreHeader(EditorWindow* editor, const char* header) {
+    editor->headerText.Clear();
+    if (header) editor->headerText.Append(header, static_cast<int>(strlen(header)));
+}
+
+}  // namespace
+
+std::string HostBaseFolder() {
+    char base[kPathSize] = {};
+    if (auto getBase = HostService<PmFnGetBaseFolder>(PmSvcGetBaseFolder)) getBase(base, kPathSize);
+    base[kPathSize - 1] = '\0';
+    return base;
+}
+
+int LoadMailBody(EditorWindow* editor, const char* header, const char* body, const char* folder,
+                 int caretMoves) {
+    if (editor->pendingHtml) {
+        SysFreeString(editor->pendingHtml);
+        editor->pendingHtml = nullptr;
+    }
+    StoreMailFolder(editor, folder);
+    editor->caretAdvance = caretMoves;
+    const std::string attachFolder =
+        GetAttachFolder(header ? header : "", HostBaseFolder().c_str(), editor->mailFolder.c_str(),
+                        kPathSize);
+
+    const size_t bodyLength = body ? strlen(body) : 0;
+    if (bodyLength > static_cast<size_t>(kMaxMailBodyBytes)) {
+        ShowTooBigMessage();
+        return 0;
+    }
+    CAddBuffer work;
+    if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
+    RemoveConditionalComments(work);
+    if (!attachFolder.empty() &&
+        LocalizeImageLinks(work, 0, attachFolder.c_str(), LinkDirection::kLoad, false) < 0)
+        return 0;
+
+    editor->caretPoint = POINT{-1, -1};
+    const int images = CountQuotedImages(work.Data(), work.Length());
+    editor->imagesPending = images > 0 ? images + 1 : 0;
+
+    const char* styleSheet = Settings().styleSheet;
+    const int styleLength = static_cast<int>(strnlen(styleSheet, kStyleSheetSize));
+    if (styleLength > 0 &&
+        InjectStyleSheet(work, styleSheet, styleLength,
+                         HasJisEscape(body ? body : "", static_cast<int>(bodyLength))) < 0)
+        return 0;
+
+    StoreHeader(editor, header);
+    if (!editor->bodyOnly && editor->headerPane) FillHeaderPane(editor);
+    WriteTempHtml(editor, work);
+    return 1;
+}
+
+int UpdateDocumentCharset(EditorWindow* editor) {
+    if (!editor->mshtmlView) return 0;
+    const std::string name = MailCharsetNameFromHeader(editor->headerText.Data());
+    if (name.empty()) return 0;
+    bool known = false;
+    for (int row = 0; row < kMailCharsetCount; ++row)
+        if (const MailCharset* charset = MailCharsetRow(row); charset && name == charset->name)
+            known = true;
+    if (!known) return 0;
+    pmv::Document* document = editor->mshtmlView->GetDocument();
+    if (!document) return 0;
+    std::wstring current;
+    const std::wstring wanted(name.begin(), name.end());  // the names are ASCII
+    if (FAILED(document->GetCharset(&current)) || _wcsicmp(current.c_str(), wanted.c_str()) == 0)
+        return 0;
+    return SUCCEEDED(document->PutCharset(wanted.c_str())) ? 1 : 0;
+}
+
+int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder) {
+    StoreMailFolder(editor, folder);
+    StoreHeader(editor, header);
+    if (!editor->bodyOnly && editor->headerPane) UpdateHeaderPane(editor);
+    const int changed = UpdateDocumentCharset(editor);
+    if (editor->mshtmlView) CheckImageAttach(editor, true, false);
+    return changed;
+}
+
+int ReplaceMail(EditorWindow* editor, const char* header, const char* body, const char* folder) {
+    if (editor->mshtmlView) {
+        pmv::Document* document = editor->mshtmlView->GetDocument();
+        std::wstring outer;
+        bool differs = false;
+        if (document && SUCCEEDED(document->GetBodyOuterHtml(&outer)) && !outer.empty()) {
+            CAddBuffer current;
+            current.AppendWide(outer.c_str(), static_cast<int>(outer.size()));
+            const size_t length = body ? strlen(body) : 0;
+            differs = static_cast<size_t>(current.Length()) != length ||
+                      memcmp(current.Data(), body ? body : "", length) != 0;
+        }
+        if (differs) {
+            if (document) document->PutDesignMode(L"Off");
+            LoadMailBody(editor, header, body, folder, 0);
+        }
+    }
+    return SetMailHeaders(editor, header, folder);
+}

@@ -1,0 +1,53 @@
+// One mail through an editor window: loading the body the host hands over, keeping the header
+// block and the pictures in step, and handing header block, HTML and caret back.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/AddBuffer.h"
+
+struct EditorWindow;
+
+// --- loading (BodyLoad.cpp, TempHtml.cpp) ---------------------------------------------------
+// Slot 6: 1 when the body went to the engine, 0 when it was refused (too big) or out of memory.
+int LoadMailBody(EditorWindow* editor, const char* header, const char* body, const char* folder,
+                 int caretMoves);
+// Slot 15: 1 when the document's charset was changed.
+int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder);
+// Slot 24.
+int ReplaceMail(EditorWindow* editor, const char* header, const char* body, const char* folder);
+// Writes the prepared body to the thread's temporary file and navigates to it (or keeps it in
+// memory for about:blank when the file cannot be written).
+void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html);
+// The thread's temporary file: base folder + "TempMail\HtmlEditTemp<thread id>.html".
+std::string TempHtmlPath();
+// IE engine: the document's charset follows the mail's Content-Type. 1 when it changed.
+int UpdateDocumentCharset(EditorWindow* editor);
+// The host's base folder, ending with "\" (empty when the host gives none).
+std::string HostBaseFolder();
+
+// --- pictures and attachments (ImageAttach.cpp) ---------------------------------------------
+// 1 when the document was changed.
+int CheckImageAttach(EditorWindow* editor, bool wholeBody, bool prompt);
+// Pictures of the document inside the attach folder (paths each followed by a zero byte):
+// count, 0 when there is nothing to offer, -1 when the document cannot be read.
+int ListAttachedImages(EditorWindow* editor, CAddBuffer& list);
+void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int oldCount);
+// Slot 36.
+int InsertImage(EditorWindow* editor, const char* path);
+
+// --- text at the caret (TextAtCaret.cpp) -------------------------------------------------------
+// Slot 25: the text goes in at the caret, each line break as the Return key.
+int InsertTextAtCaret(EditorWindow* editor, const char* text);
+// Slot 37: the body first (IE view only), then the header fields.
+int FindTextInMail(EditorWindow* editor, const char* text);
+
+// --- saving (MailSave.cpp, CaretHandBack.cpp) -----------------------------------------------
+int PreSaveMail(EditorWindow* editor);
+int GetMailHeader(EditorWindow* editor, char* output, int capacity);
+int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* folder);
+// The caret as line and display column of the document's source (or of the host's plain-text
+// rendering of it); leaves the caret marker in the document. False when it cannot be placed.
+bool LocateCaret(EditorWindow* editor, int* column, int* line, bool plainText);

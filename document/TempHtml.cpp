@@ -1,0 +1,113 @@
+// The prepared body reaches the engine through a file: one per editor thread, rewritten by every
+// load, so that the engine reads the mail as a document of its own with its relative links.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "document/MailBodyPrep.h"
+#include "document/MailSession.h"
+#include "engine/EditorBrowser.h"
+#include "engine/EngineBridge.h"
+#include "host/ExtSjis.h"
+#include "host/ProcessState.h"
+#include "host/Settings.h"
+#include "platform/ScopedWin.h"
+#include "platform/htmlview/HtmlView.h"
+#include "window/EditorWindow.h"
+
+namespace {
+
+// The file content: JIS text goes as it is (its escapes are the charset), everything else as
+// UTF-16 with its byte-order mark. Empty on out of memory.
+bool MakeFileContent(const CAddBuffer& text, CAddBuffer& content) {
+    if (HasJisEscape(text.Data(), text.Length()))
+        return content.Append(text.Data(), text.Length()) != 0;
+    // ConvertToWide works on a whole buffer: convert a copy and put the mark in front.
+    CAddBuffer wide;
+    if (!wide.Append(text.Data(), text.Length())) return false;
+    const int bytes = wide.ConvertToWide();
+    if (bytes == 0 && text.Length() > 0) return false;  // out of memory
+    return content.Append("\xFF\xFE", 2) && content.Append(wide.Data(), bytes);
+}
+
+bool WriteWholeFile(const std::string& path, const CAddBuffer& content) {
+    std::wstring widePath(path.size() + 1, L'\0');
+    TextToWideBounded(widePath.data(), path.c_str(), static_cast<int>(widePath.size()));
+    widePath.resize(wcslen(widePath.c_str()));
+    ScopedKernelHandle file(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    if (!WriteFile(file.get(), content.Data(), static_cast<DWORD>(content.Length()), &written,
+                   nullptr) ||
+        written != static_cast<DWORD>(content.Length()))
+        return false;
+    return SetEndOfFile(file.get()) != FALSE;
+}
+
+BSTR ToBstr(const CAddBuffer& text) {
+    CAddBuffer wide;
+    if (!wide.Append(text.Data(), text.Length())) return nullptr;
+    const int bytes = wide.ConvertToWide();
+    if (bytes == 0 && text.Length() > 0) return nullptr;
+    return SysAllocStringLen(wide.WideData(), static_cast<UINT>(bytes / 2));
+}
+
+void Navigate(EditorWindow* editor, const wchar_t* url) {
+    if (editor->edgeInstance && Engine()) {
+        Engine()->NavigateW(editor->edgeInstance, url);
+    } else if (editor->mshtmlView) {
+        editor->navigationStartTick = GetTickCount();
+        editor->mshtmlView->Navigate(url);
+    }
+}
+
+}  // namespace
+
+std::string TempHtmlPath() {
+    char name[64];
+    snprintf(name, sizeof name, "TempMail\\HtmlEditTemp%lu.html",
+             static_cast<unsigned long>(GetCurrentThreadId()));
+    return HostBaseFolder() + name;
+}
+
+void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
+    editor->documentReady = false;
+    editor->loadedHtml.Clear();
+    editor->loadedHtml.Append(html.Data(), html.Length());
+
+    CAddBuffer editable;
+    const CAddBuffer* text = &html;
+    if (editor->mshtmlView) {
+        if (pmv::Document* document = editor->mshtmlView->GetDocument())
+            document->PutDesignMode(L"Off");
+    } else if (editor->edgeInstance) {
+        editable.Append(html.Data(), html.Length());
+        if ((Settings().detail & kDetailEdgeDesignMode) == 0) MakeBodyEditable(editable, true);
+        text = &editable;
+    }
+
+    const std::string path = TempHtmlPath();
+    CAddBuffer content;
+    const bool written = MakeFileContent(*text, content) && WriteWholeFile(path, content);
+    if (written) {
+        if (auto notify = HostService<PmFnVoid>(PmSvcOnTempFileWritten)) notify();
+    }
+    editor->loadTick = GetTickCount();
+    if (editor->pendingHtml) {
+        SysFreeString(editor->pendingHtml);
+        editor->pendingHtml = nullptr;
+    }
+    if (!written) {
+        // The mail stays in memory and is written into the blank page once it is there.
+        editor->pendingHtml = ToBstr(*text);
+        Navigate(editor, L"about:blank");
+        return;
+    }
+    std::wstring url(path.size() + 1, L'\0');
+    TextToWideBounded(url.data(), path.c_str(), static_cast<int>(url.size()));
+    url.resize(wcslen(url.c_str()));
+    Navigate(editor, url.c_str());
+}

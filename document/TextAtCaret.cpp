@@ -1,0 +1,106 @@
+// Slots 25 and 37: text the host puts at the caret, and the host's search over the mail.
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "document/MailSession.h"
+#include "engine/EditorBrowser.h"
+#include "engine/EngineBridge.h"
+#include "host/ExtSjis.h"
+#include "platform/htmlview/HtmlView.h"
+#include "window/EditorWindow.h"
+
+namespace {
+
+constexpr LPARAM kReturnDown = 0x001C0001;
+constexpr LPARAM kReturnUp = static_cast<LPARAM>(0xC01C0001u);
+
+// The header edits in search order: From, Subject, To, Cc, Bcc.
+constexpr int kHeaderEditIds[] = {1013, 1018, 1015, 1016, 1017};
+
+std::wstring ToWide(const char* text) {
+    const int length = static_cast<int>(strlen(text));
+    std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+    const wchar_t* end = TextToWide(wide.data(), text, length);
+    wide.resize(static_cast<size_t>(end - wide.data()));
+    return wide;
+}
+
+void SendReturnKeystrokes(HWND target) {
+    SendMessageW(target, WM_KEYDOWN, VK_RETURN, kReturnDown);
+    SendMessageW(target, WM_CHAR, 13, kReturnDown);
+    SendMessageW(target, WM_KEYUP, VK_RETURN, kReturnUp);
+}
+
+// Character index of byte offset in extended Shift_JIS text: pairs and escapes are one each.
+int CharacterIndex(const char* text, int byteOffset) {
+    int index = 0;
+    for (int at = 0; at < byteOffset; ++index) {
+        wchar_t unit;
+        at += DecodeTextChar(text + at, static_cast<size_t>(byteOffset - at), &unit);
+    }
+    return index;
+}
+
+bool FindInHeaderFields(EditorWindow* editor, const char* text) {
+    if (!editor->headerPane || !*text) return false;
+    for (int id : kHeaderEditIds) {
+        HWND edit = GetDlgItem(editor->headerPane, id);
+        if (!edit || !IsWindowVisible(edit)) continue;
+        const int units = GetWindowTextLengthW(edit);
+        std::wstring wide(static_cast<size_t>(units) + 1, L'\0');
+        GetWindowTextW(edit, wide.data(), units + 1);
+        std::string field(static_cast<size_t>(units) * 4 + 1, '\0');
+        WideToTextBounded(field.data(), wide.c_str(), static_cast<int>(field.size()));
+        const char* hit = strstr(field.c_str(), text);
+        if (!hit) continue;
+        const int start = CharacterIndex(field.c_str(), static_cast<int>(hit - field.c_str()));
+        const int end = CharacterIndex(field.c_str(),
+                                       static_cast<int>(hit - field.c_str() + strlen(text)));
+        SendMessageW(edit, EM_SETSEL, end, start);
+        SetFocus(edit);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int InsertTextAtCaret(EditorWindow* editor, const char* text) {
+    const std::wstring wide = ToWide(text ? text : "");
+    if (editor->edgeInstance) {
+        if (Engine()) Engine()->InsertTextAtCaret(editor->edgeInstance, wide.c_str());
+        return 1;
+    }
+    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
+    bool visible = false;
+    if (!document || FAILED(document->IsCaretVisible(&visible))) return 0;
+    HWND server = editor->mshtmlView->ServerWindow();
+    size_t at = 0;
+    while (at < wide.size()) {
+        size_t end = at;
+        while (end < wide.size() && wide[end] != L'\r' && wide[end] != L'\n') ++end;
+        if (end > at) document->InsertTextAtCaret(wide.substr(at, end - at).c_str());
+        if (end >= wide.size()) break;
+        end += (wide[end] == L'\r' && end + 1 < wide.size() && wide[end + 1] == L'\n') ? 2 : 1;
+        SendReturnKeystrokes(server);
+        at = end;
+    }
+    return 1;
+}
+
+int FindTextInMail(EditorWindow* editor, const char* text) {
+    if (!editor->mshtmlView || !text) return 0;
+    if (pmv::Document* document = editor->mshtmlView->GetDocument()) {
+        std::unique_ptr<pmv::TextRange> range;
+        bool found = false;
+        if (SUCCEEDED(document->CreateRange(&range)) && range &&
+            SUCCEEDED(range->FindText(ToWide(text).c_str(), false, &found)) && found) {
+            range->Select();
+            range->ScrollIntoView(true);
+            return 1;
+        }
+    }
+    return FindInHeaderFields(editor, text) ? 1 : 0;
+}

@@ -1,0 +1,64 @@
+// One mail through an editor window: a mail folder with its attachments in the test host's base
+// folder, the header block that lists them, loading through slot 6 and reading back through
+// slots 16 and 7.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "testhost/HostMail.h"
+
+namespace session_tests {
+
+// Extended Shift_JIS (the editor's text form) to and from UTF-16.
+std::string MailText(const std::wstring& text);
+std::wstring WideOf(const std::string& mailText);
+std::wstring ReadUtf8File(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+
+// A string value of the editor's settings key, restored (or removed) when the object ends.
+class StringSetting {
+public:
+    StringSetting(const wchar_t* name, const std::wstring& value);
+    ~StringSetting();
+    StringSetting(const StringSetting&) = delete;
+    StringSetting& operator=(const StringSetting&) = delete;
+
+private:
+    std::wstring name_;
+    std::wstring old_;
+    bool hadOld_ = false;
+};
+
+const char* EngineName(int engine);
+
+class SessionTest : public window_tests::WindowTest {
+protected:
+    void TearDown() override;
+
+    // Enters the editor with the given engine (2 IE view, 1 engine library); the style sheet
+    // setting is emptied unless keepStyleSheet, so documents come back as they went in.
+    void EnterEngine(int engine, bool keepStyleSheet = false, DWORD detail = 0);
+    // A mail folder "Mail\<name>" under the base folder, with its "Attach" folder.
+    std::string MakeMailFolder(const std::string& name);
+    // The mail's directory as a Windows path with a final backslash.
+    std::wstring MailDirectory(const std::string& folder) const;
+    // Writes a small PNG picture; returns its path.
+    std::wstring WritePicture(const std::wstring& path);
+    // From, To, Subject, Date, Content-Type and one X-Attach per attachment value.
+    static std::string HeaderBlock(const std::vector<std::string>& attachValues,
+                                   const std::string& charset = "iso-2022-jp");
+
+    // A new full-mode window with the mail loaded and its document ready; null on failure.
+    HWND OpenMail(const std::string& header, const std::string& body, const std::string& folder);
+    bool WaitDocumentReady(HWND window, DWORD timeoutMs = 30000);
+    // Slot 7 (size query first, then the copy) and slot 16; the text as returned.
+    std::string ReadMail(HWND window, const std::string& folder);
+    std::string ReadHeader(HWND window);
+
+    std::vector<std::unique_ptr<StringSetting>> strings_;
+    int engine_ = 2;
+};
+
+}  // namespace session_tests
