@@ -15,6 +15,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EngineCallbacks.h"
+#include "window/HeaderPane.h"
 
 extern "C" int PMCALL GetHtmlEditorVersion();
 
@@ -61,8 +62,8 @@ int PMCALL ConvertTextToHtmlPage(const char* text, char* out, int size, int char
 int PMCALL PreTranslateEditorMessage(HWND hwnd, MSG* message) {
     EditorWindow* editor = EditorFromWindow(hwnd);
     if (!editor || !IsWindowVisible(hwnd)) return 0;
-    // Full mode: the header fields and the key assignment take their keys once they exist.
-    return editor->bodyOnly ? ForwardBodyOnlyKey(editor, message) : 0;
+    return editor->bodyOnly ? ForwardBodyOnlyKey(editor, message)
+                            : PreTranslateHeaderKey(editor, message);
 }
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {

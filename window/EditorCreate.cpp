@@ -11,6 +11,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
+#include "window/HeaderPane.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void ReviveEditor(EditorWindow* editor, HWND parent, bool bodyOnly) {
     SetParent(hwnd, parent);
     ShowWindow(hwnd, SW_SHOW);
     editor->bodyOnly = bodyOnly;
+    if (!bodyOnly && !editor->headerPane) editor->headerPane = CreateHeaderPane(editor);
 }
 
 }  // namespace
@@ -118,6 +120,8 @@ LRESULT OnEditorCreate(HWND hwnd, const CREATESTRUCTA* create) {
         editor->toolbarHeight = 0;
         editor->currentField = kFieldBody;
         editor->addressFieldFocused = false;
+    } else {
+        editor->headerPane = CreateHeaderPane(editor);
     }
     editor->ambientHost = new (std::nothrow) CWndAmbientBypass(hwnd);
     if (editor->ambientHost) CreateEditingArea(editor);

@@ -95,6 +95,7 @@ void ChangeEditorDpi(EditorWindow* editor, int newDpi) {
     SendMessageW(editor->window, WM_TIMER, kTimerToolbarRefresh, 0);
     RestoreComboSelections(editor, saved);
     if (focused && IsWindow(focused)) SetFocus(focused);
+    editor->dpiChanging = false;
     if (editor->headerPane) PostMessageW(editor->headerPane, kMsgHeaderRemeasure, 0, 0);
 }
 

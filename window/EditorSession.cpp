@@ -7,6 +7,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
+#include "window/HeaderPane.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int SetEditorBodyOnly(EditorWindow* editor, bool bodyOnly) {
         editor->addressFieldFocused = false;
         editor->caretAdvance = 0;
     } else {
+        if (!editor->headerPane) editor->headerPane = CreateHeaderPane(editor);
         SendMessageW(editor->window, WM_SIZE, SIZE_RESTORED, 1);
         editor->currentField = kFieldFrom;
         editor->addressFieldFocused = false;

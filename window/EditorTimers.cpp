@@ -7,6 +7,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
+#include "window/HeaderPane.h"
 
 namespace {
 
@@ -48,9 +49,10 @@ LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
         case kTimerCaretAdvance: OnCaretAdvance(editor); break;
         case kTimerEngineFocus: OnEngineFocus(editor); break;
         case kTimerImageCheck: OnImageCheck(editor); break;
-        // The toolbar refresh (100) and the Tab walk through the header fields (108, 109) need the
-        // toolbar and the header pane; without them the tick has nothing to do. Printing (103,
-        // 104) is never armed yet.
+        case kTimerEngineTab: HandleEngineTab(editor, false); break;
+        case kTimerEngineShiftTab: HandleEngineTab(editor, true); break;
+        // The toolbar refresh (100) needs the toolbar; without it the tick has nothing to do.
+        // Printing (103, 104) is never armed yet.
         default: break;
     }
     return 0;
