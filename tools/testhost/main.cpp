@@ -3,12 +3,15 @@
 //                  [--convert-text FILE --html-out FILE [--charset N]]
 //                  [--macro-executing]
 //                  [--edit-window [--engine N] [--screenshot FILE.png] [--windows N] [--no-ready]]
+//                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
+//                   [--shot-before FILE.png] [--shot-after FILE.png] [--engine N]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
 // into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
 // With --edit-window it writes the Engine setting (before entering the editor), makes editor
 // windows in its shown window, waits for each editing area (20 s at most), saves a picture of
-// the first and closes each through the slots.
+// the first and closes each through the slots. With --edit-mail it puts the sample mail into a
+// mail folder, edits it in an editor window and writes what the slots hand back.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +21,7 @@
 
 #include "platform/ScopedWin.h"
 #include "testhost/EditWindowJob.h"
+#include "testhost/MailJob.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "testhost/TestHost.h"
 
@@ -32,6 +36,8 @@ struct Arguments {
     int charset = 0;
     bool editWindow = false;
     EditWindowOptions window;
+    bool editMail = false;
+    MailJobOptions mail;
     bool ok = true;
 };
 
@@ -64,6 +70,19 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.window.requireReady = false;
         } else if (arg == L"--macro-executing") {
             TestHost::SetMacroExecuting(true);
+        } else if (arg == L"--edit-mail" && hasValue) {
+            a.editMail = true;
+            a.mail.sampleDir = argv[++i];
+            if (!a.mail.sampleDir.empty() && a.mail.sampleDir.back() != L'\\')
+                a.mail.sampleDir += L'\\';
+        } else if (arg == L"--saved-header" && hasValue) {
+            a.mail.savedHeader = argv[++i];
+        } else if (arg == L"--saved-html" && hasValue) {
+            a.mail.savedHtml = argv[++i];
+        } else if (arg == L"--shot-before" && hasValue) {
+            a.mail.shotBefore = argv[++i];
+        } else if (arg == L"--shot-after" && hasValue) {
+            a.mail.shotAfter = argv[++i];
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
@@ -174,6 +193,13 @@ int wmain(int argc, wchar_t** argv) {
     if (result == 0 && args.editWindow) {
         const size_t before = boxes.Seen().size();
         result = RunEditWindow(table, host.ParentWindow(), args.window);
+        const std::vector<SeenMessageBox> seen = boxes.Seen();
+        for (size_t i = before; i < seen.size(); ++i)
+            printf("message_box %s\n", Utf8(seen[i].text).c_str());
+    }
+    if (result == 0 && args.editMail) {
+        const size_t before = boxes.Seen().size();
+        result = RunMailJob(table, host.ParentWindow(), args.mail);
         const std::vector<SeenMessageBox> seen = boxes.Seen();
         for (size_t i = before; i < seen.size(); ++i)
             printf("message_box %s\n", Utf8(seen[i].text).c_str());

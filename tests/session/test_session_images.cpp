@@ -1,0 +1,172 @@
+// Pictures and attachments over a live document: pictures from elsewhere become attachments
+// when the mail is saved, broken links are offered for deletion, inserted pictures are attached
+// at once, and links that climb out of the mail's directory are never taken for attachments.
+#include <gtest/gtest.h>
+
+#include "HtmlCanon.h"
+#include "SessionFixture.h"
+#include "testhost/MessageBoxWatcher.h"
+
+namespace session_tests {
+namespace {
+
+std::string Body(const std::string& inner) {
+    return "<html><head></head><body>" + inner + "</body></html>";
+}
+
+class ImageTest : public SessionTest, public ::testing::WithParamInterface<int> {
+protected:
+    // A mail with one attachment "first.png" and the given body.
+    HWND OpenWithAttachment(const std::string& inner) {
+        folder_ = MakeMailFolder("pics");
+        WritePicture(MailDirectory(folder_) + L"Attach\\first.png");
+        header_ = HeaderBlock({"Attach\\first.png"});
+        return OpenMail(header_, Body(inner), folder_);
+    }
+    // A picture outside the mail's directory; its path in the mail's text form.
+    std::string OutsidePicture(const wchar_t* name) {
+        const std::wstring dir = host_->BaseFolder() + L"Elsewhere\\";
+        CreateDirectoryW(dir.c_str(), nullptr);
+        return MailText(WritePicture(dir + name));
+    }
+    std::vector<std::wstring> SavedLinks(HWND window) {
+        const std::string mail = ReadMail(window, folder_);
+        const std::string& header = CurrentMail().header;
+        EXPECT_EQ(mail.compare(0, header.size(), header), 0);
+        return LocalPictureLinks(WideOf(mail.substr(header.size())));
+    }
+    bool LogHas(const char* text) {
+        for (const HostLogLine& line : host_->LogLines())
+            if (line.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string folder_;
+    std::string header_;
+};
+
+TEST_P(ImageTest, APictureFromElsewhereIsAttachedWhenTheMailIsSaved) {
+    EnterEngine(GetParam());
+    const std::string outside = OutsidePicture(L"holiday.png");
+    HWND window = OpenWithAttachment("<p>写真 <img src=\"first.png\"> <img src=\"" + outside + "\"></p>");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(table_->PreSaveMail(window), 1);
+    ASSERT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
+    EXPECT_NE(CurrentMail().header.find("X-Attach: Attach\\holiday.png\r\n"), std::string::npos);
+    EXPECT_EQ(SavedLinks(window), (std::vector<std::wstring>{L"first.png", L"holiday.png"}));
+    EXPECT_TRUE(FileExists(MailDirectory(folder_) + L"Attach\\holiday.png"));
+}
+
+TEST_P(ImageTest, AFileNameAlreadyAttachedIsPointedAtWithoutAttachingAgain) {
+    EnterEngine(GetParam());
+    const std::string outside = OutsidePicture(L"first.png");
+    HWND window = OpenWithAttachment("<p><img src=\"" + outside + "\"></p>");
+    ASSERT_NE(window, nullptr);
+    table_->PreSaveMail(window);
+    EXPECT_TRUE(CurrentMail().attachRequests.empty());
+    EXPECT_EQ(SavedLinks(window), std::vector<std::wstring>{L"first.png"});
+}
+
+// What the host does with AddAttach decides what happens to the link.
+TEST_P(ImageTest, TheHostsAnswerToAddAttachDecidesTheLink) {
+    const struct {
+        AttachMode mode;
+        const char* logLine;
+        const wchar_t* boxText;  // the attach failure message, when one is shown
+    } cases[] = {
+        {AttachMode::kNoHeader, "attach header not found", nullptr},
+        {AttachMode::kTwoHeaders, "attach invalid 3,1", nullptr},
+        {AttachMode::kRefuse, "AddAttach failed", L"画像ファイルを添付ファイル化するのに失敗しました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        EnterEngine(GetParam());
+        const std::string outside = OutsidePicture(L"stray.png");
+        HWND window = OpenWithAttachment("<p><img src=\"" + outside + "\"></p>");
+        ASSERT_NE(window, nullptr);
+        CurrentMail().attachMode = c.mode;
+        MessageBoxWatcher boxes;
+        table_->PreSaveMail(window);
+        EXPECT_EQ(CurrentMail().attachRequests.size(), 1u);
+        EXPECT_TRUE(LogHas(c.logLine));
+        if (c.boxText) {
+            ASSERT_EQ(boxes.Seen().size(), 1u);
+            EXPECT_NE(boxes.Seen()[0].text.find(c.boxText), std::wstring::npos);
+            EXPECT_NE(boxes.Seen()[0].text.find(WideOf(outside)), std::wstring::npos);
+        }
+        const std::vector<std::wstring> links = SavedLinks(window);
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(FileNameOf(links[0]), L"stray.png");
+        TearDown();
+    }
+}
+
+TEST_P(ImageTest, ABrokenLinkIsDeletedOnYesAndKeptOnNo) {
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        EnterEngine(GetParam());
+        HWND window = OpenWithAttachment("<p>前<img src=\"gone.png\" alt=\"x\">後</p>");
+        ASSERT_NE(window, nullptr);
+        MessageBoxWatcher boxes(answer);
+        table_->PreSaveMail(window);
+        ASSERT_EQ(boxes.Seen().size(), 1u);
+        EXPECT_NE(boxes.Seen()[0].text.find(L"リンク切れのファイル名 = "), std::wstring::npos);
+        EXPECT_NE(boxes.Seen()[0].text.find(L"gone.png"), std::wstring::npos)
+            << "the question names the tag it deletes";
+        EXPECT_EQ(host_->modalCalls, 1);
+        const std::wstring saved = WideOf(ReadMail(window, folder_));
+        EXPECT_NE(saved.find(answer == IDYES ? L"前後" : L"gone.png"), std::wstring::npos);
+        if (answer == IDNO) {
+            // Asked again at once, the question is not repeated.
+            table_->PreSaveMail(window);
+            EXPECT_EQ(boxes.Seen().size(), 1u);
+        }
+        TearDown();
+    }
+}
+
+TEST_P(ImageTest, AnInsertedPictureIsAttachedAtOnce) {
+    EnterEngine(GetParam());
+    HWND window = OpenWithAttachment("<p>ここに挿入</p>");
+    ASSERT_NE(window, nullptr);
+    const std::string outside = OutsidePicture(L"stamp.png");
+    ASSERT_EQ(table_->InsertImage(window, outside.c_str()), 1);
+    window_tests::Pump(300);
+    EXPECT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
+    EXPECT_EQ(SavedLinks(window), std::vector<std::wstring>{L"stamp.png"});
+}
+
+// Attachment values and links come from mail content: one that climbs out of the mail's
+// directory never makes an attach folder, and a picture reached that way is never attached.
+TEST_P(ImageTest, ValuesAndLinksLeavingTheMailDirectoryAreNotTakenForAttachments) {
+    EnterEngine(GetParam());
+    folder_ = MakeMailFolder("climb");
+    const std::string outside = OutsidePicture(L"secret.png");  // base\Elsewhere\secret.png
+    const struct {
+        const char* attachValue;
+        const char* link;
+    } cases[] = {
+        {"..\\..\\Elsewhere\\secret.png", "secret.png"},
+        {"Attach\\first.png", "..\\..\\Elsewhere\\secret.png"},
+        {"Attach\\first.png", "file:///..\\..\\Elsewhere\\secret.png"},
+    };
+    WritePicture(MailDirectory(folder_) + L"Attach\\first.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        CurrentMail().attachRequests.clear();
+        header_ = HeaderBlock({c.attachValue});
+        HWND window = OpenMail(header_, Body(std::string("<p><img src=\"") + c.link + "\"></p>"), folder_);
+        ASSERT_NE(window, nullptr);
+        MessageBoxWatcher boxes(IDNO);
+        table_->PreSaveMail(window);
+        EXPECT_TRUE(CurrentMail().attachRequests.empty());
+        const std::wstring saved = WideOf(ReadMail(window, folder_));
+        EXPECT_EQ(saved.find(WideOf(MailText(host_->BaseFolder()))), std::wstring::npos)
+            << "no absolute path of this machine ends up in the mail";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ImageTest, ::testing::Values(2, 1),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+}  // namespace
+}  // namespace session_tests

@@ -1,0 +1,209 @@
+#include "testhost/MailJob.h"
+
+#include <stdio.h>
+
+#include <vector>
+
+#include "testhost/EditWindowJob.h"
+#include "testhost/HostMail.h"
+#include "testhost/TestHost.h"
+#include "testhost/WindowShot.h"
+#include "window/EditorWindow.h"
+
+namespace {
+
+constexpr const char* kPictures[] = {"sakura.png", "tower.png"};
+
+void PumpFor(DWORD ms) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < ms) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                              nullptr) &&
+                    written == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// UTF-8 sample text to the mail client's code page 932, line breaks as CR LF.
+std::string MailTextOfUtf8(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    std::wstring crlf;
+    for (wchar_t c : wide) {
+        if (c == L'\r') continue;
+        if (c == L'\n') crlf += L'\r';
+        crlf += c;
+    }
+    n = WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), nullptr, 0,
+                            nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring Wide932(const std::string& text) {
+    int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(932, 0, text.c_str(), -1, out.data(), n);
+    return out;
+}
+
+void Key(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+// Presses key (with the modifiers held) times times, letting the editing area take each.
+void Press(WORD key, int times = 1, std::vector<WORD> modifiers = {}) {
+    for (int i = 0; i < times; ++i) {
+        for (WORD m : modifiers) Key(m, false);
+        Key(key, false);
+        Key(key, true);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) Key(*it, true);
+        PumpFor(60);
+    }
+    PumpFor(200);
+}
+
+bool WaitReady(const PmEditorFunctionTable* table, HWND window, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        auto* record = static_cast<EditorWindow*>(table->GetEditorObject(window));
+        if (record && record->documentReady && table->IsEngineBusy(window) == 0) break;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        PumpFor(20);
+    }
+    PumpFor(800);  // the pictures are checked and drawn
+    return true;
+}
+
+std::string Read(const PmEditorFunctionTable* table, HWND window, const std::string& folder,
+                 bool header) {
+    char probe[1];
+    const int length = header ? table->GetMailHeader(window, probe, 1)
+                              : table->GetMailHtml(window, probe, 1, folder.c_str());
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    if (header)
+        table->GetMailHeader(window, text.data(), length + 1);
+    else
+        table->GetMailHtml(window, text.data(), length + 1, folder.c_str());
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+int Fail(const char* what, int code) {
+    printf("mail_job_error %s\n", what);
+    return code;
+}
+
+}  // namespace
+
+int RunMailJob(const PmEditorFunctionTable* table, HWND hostWindow, const MailJobOptions& options) {
+    // The mail folder as the mail client keeps it: pictures in its "Attach" folder, one X-Attach
+    // header each.
+    HostMail& mail = CurrentMail();
+    mail.table = table;
+    mail.folder = "Mail\\Sample";
+    const std::wstring base = TestHost::Current().BaseFolder();
+    CreateDirectoryW((base + L"Mail").c_str(), nullptr);
+    CreateDirectoryW((base + L"Mail\\Sample").c_str(), nullptr);
+    CreateDirectoryW((base + L"Mail\\Sample\\Attach").c_str(), nullptr);
+    std::string header = MailTextOfUtf8(ReadFileBytes(options.sampleDir + L"header.txt"));
+    for (const char* picture : kPictures) {
+        const std::wstring name = Wide932(picture);
+        if (!CopyFileW((options.sampleDir + name).c_str(),
+                       (base + L"Mail\\Sample\\Attach\\" + name).c_str(), FALSE))
+            return Fail("copy picture", 20);
+        header += std::string("X-Attach: Attach\\") + picture + "\r\n";
+    }
+    header += "\r\n";
+    mail.header = header;
+    const std::string body = MailTextOfUtf8(ReadFileBytes(options.sampleDir + L"body.html"));
+    if (body.empty()) return Fail("read body", 21);
+
+    ShowWindow(hostWindow, SW_SHOW);
+    SetForegroundWindow(hostWindow);
+    HWND window = table->CreateEditorWindow(hostWindow);
+    if (!window) return Fail("create", 22);
+    mail.editor = window;
+    RECT client{};
+    GetClientRect(hostWindow, &client);
+    MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
+    table->ShowEditorWindow(window);
+    if (!table->LoadMailBody(window, header.c_str(), body.c_str(), mail.folder.c_str(), 0))
+        return Fail("load", 23);
+    if (!WaitReady(table, window, 30000)) return Fail("not ready", 24);
+    printf("editing_area %s\n", EditingAreaKind(table, window));
+    printf("loaded_bytes %zu\n", body.size());
+    if (!options.shotBefore.empty() && FAILED(SaveWindowShot(hostWindow, options.shotBefore)))
+        return Fail("screenshot before", 25);
+
+    // The caret starts at the top of the body, before the first picture: delete that picture,
+    // make the first word bold, and add a line at the end, through the keyboard.
+    SetForegroundWindow(hostWindow);
+    SetFocus(table->GetEngineWindow(window));
+    PumpFor(300);
+    Press(VK_HOME, 1, {VK_CONTROL});
+    Press(VK_RIGHT, 1, {VK_SHIFT});
+    Press(VK_DELETE);
+    Press(VK_DOWN);
+    Press(VK_HOME);
+    Press(VK_RIGHT, 2, {VK_SHIFT});
+    Press('B', 1, {VK_CONTROL});
+    Press(VK_END, 1, {VK_CONTROL});
+    const std::string line = MailTextOfUtf8("\nP.S. 写真をもう一枚添付します。");
+    printf("insert_text %d\n", table->InsertText(window, line.c_str()));
+    const std::wstring stamp = options.sampleDir + L"inserted-stamp.png";
+    char stampPath[MAX_PATH];
+    WideCharToMultiByte(932, 0, stamp.c_str(), -1, stampPath, MAX_PATH, nullptr, nullptr);
+    printf("insert_image %d\n", table->InsertImage(window, stampPath));
+    PumpFor(800);
+
+    printf("pre_save %d\n", table->PreSaveMail(window));
+    const std::string savedHeader = Read(table, window, mail.folder, true);
+    const std::string savedMail = Read(table, window, mail.folder, false);
+    if (savedHeader.empty() || savedMail.size() <= savedHeader.size()) return Fail("save", 26);
+    const std::string savedHtml = savedMail.substr(savedHeader.size());
+    printf("saved_header_bytes %zu\n", savedHeader.size());
+    printf("saved_html_bytes %zu\n", savedHtml.size());
+    printf("attach_requests %zu\n", mail.attachRequests.size());
+    if (!WriteFileBytes(options.savedHeader, savedHeader) ||
+        !WriteFileBytes(options.savedHtml, savedHtml))
+        return Fail("write saved files", 27);
+    if (!options.shotAfter.empty() && FAILED(SaveWindowShot(hostWindow, options.shotAfter)))
+        return Fail("screenshot after", 28);
+    mail.editor = nullptr;
+    table->CloseEditorWindow(window);
+    return 0;
+}
