@@ -1,0 +1,241 @@
+#include "document/MailBodyPrep.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <utility>
+
+#include "document/ImageLinkScan.h"
+#include "document/TextScan.h"
+#include "host/ExtSjis.h"
+
+namespace {
+
+constexpr char kStyleOpen[] = "<STYLE>\r\n<!--\r\n";
+constexpr char kStyleClose[] = "-->\r\n</STYLE>\r\n";
+constexpr char kEmptyHead[] = "<head>\r\n</head>\r\n";
+constexpr int kHeadOpenLength = 8;  // "<head>\r\n": the style block goes right behind it
+
+bool IsSpaceOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The keyword at pos, without case, followed by a byte that is no letter (or the text end).
+bool KeywordAt(const char* text, int length, int pos, const char* word, int wordLength) {
+    if (!StartsWithWord(text + pos, length - pos, word, wordLength)) return false;
+    return pos + wordLength >= length || !IsAsciiLetter(text[pos + wordLength]);
+}
+
+// Offset of the first ">" at or after from whose character before it is a single "]", searching
+// only up to the first ">"; -1 when that ">" is missing or has no "]" before it.
+int FindBracketClose(const char* text, int length, int from) {
+    bool bracket = false;
+    for (int i = from; i < length;) {
+        const int n = CharBytes(text + i, length - i);
+        if (n == 1 && text[i] == '>') return bracket ? i : -1;
+        bracket = n == 1 && text[i] == ']';
+        i += n;
+    }
+    return -1;
+}
+
+// Offset just past the ">" of the tag whose "<" is at lt, or -1 when the text ends first.
+int TagEnd(const char* text, int length, int lt) {
+    const int gt = FindChar(text, length, lt, '>');
+    return gt < 0 ? -1 : gt + 1;
+}
+
+bool BeginsWith(const char* text, int length, const char* prefix, int prefixLength) {
+    return prefixLength > 0 && length >= prefixLength && memcmp(text, prefix, prefixLength) == 0;
+}
+
+enum class HeadScan { kPresent, kInsertAt, kNoHead };
+
+// Walks the leading tags of the document: notes where a <HEAD> ends and stops at the first
+// style block (finding out whether it already carries the style sheet) or at any other content.
+HeadScan ScanHead(const char* s, int n, const char* style, int styleLength, const char* refs,
+                  int refsLength, int* insertAt) {
+    int i = 0;
+    *insertAt = -1;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c <= 0x20) {
+            ++i;
+            continue;
+        }
+        if (c != '<') break;
+        if (StartsWithWord(s + i, n - i, "<head>", 6)) {
+            i += 6;
+            if (*insertAt < 0) {
+                int at = i;
+                if (at < n && s[at] == '\r') ++at;
+                if (at < n && s[at] == '\n') ++at;
+                *insertAt = at;
+            }
+            continue;
+        }
+        if (StartsWithWord(s + i, n - i, "<style", 6)) {
+            int p = TagEnd(s, n, i);
+            if (p < 0) break;
+            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            if (BeginsWith(s + p, n - p, "<!--", 4)) p += 4;
+            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            if (BeginsWith(s + p, n - p, style, styleLength) ||
+                BeginsWith(s + p, n - p, refs, refsLength)) {
+                return HeadScan::kPresent;
+            }
+            break;
+        }
+        if (StartsWithWord(s + i, n - i, "<html", 5) || StartsWithWord(s + i, n - i, "<meta", 5)) {
+            i = TagEnd(s, n, i);
+            if (i < 0) break;
+            continue;
+        }
+        break;
+    }
+    return *insertAt >= 0 ? HeadScan::kInsertAt : HeadScan::kNoHead;
+}
+
+// Where a new head goes: behind a leading "<html ...>" and the control bytes after it, else 0.
+int NewHeadPosition(const char* s, int n) {
+    if (!StartsWithWord(s, n, "<html", 5)) return 0;
+    int p = TagEnd(s, n, 0);
+    if (p < 0) return 0;
+    while (p < n && static_cast<unsigned char>(s[p]) < 0x20) ++p;
+    return p;
+}
+
+}  // namespace
+
+void RemoveConditionalComments(CAddBuffer& html) {
+    const char* s = html.Data();
+    const int n = html.Length();
+    CAddBuffer out;
+    int copied = 0;  // input up to here is in out (or needs no copy yet)
+    bool removedAny = false;
+    for (int i = 0; i < n;) {
+        if (s[i] != '<') {
+            i += CharBytes(s + i, n - i);
+            continue;
+        }
+        int removeEnd = -1;
+        if (BeginsWith(s + i, n - i, "<!--[", 5) && KeywordAt(s, n, i + 5, "if", 2)) {
+            // Downlevel-hidden: everything up to the comment's end goes. Without an end the
+            // rest of the body is left as it is.
+            const int close = FindWord(s, n, i + 7, "-->", 3);
+            if (close < 0) break;
+            removeEnd = close + 3;
+        } else if (BeginsWith(s + i, n - i, "<![", 3) &&
+                   (KeywordAt(s, n, i + 3, "if", 2) || KeywordAt(s, n, i + 3, "endif", 5))) {
+            // Downlevel-revealed: only the marker goes, its content stays.
+            const int close = FindBracketClose(s, n, i + 3);
+            if (close >= 0) removeEnd = close + 1;
+        }
+        if (removeEnd < 0) {
+            ++i;
+            continue;
+        }
+        if (!out.Append(s + copied, i - copied)) return;  // out of memory: the body stays
+        copied = removeEnd;
+        i = removeEnd;
+        removedAny = true;
+    }
+    if (!removedAny) return;
+    if (!out.Append(s + copied, n - copied)) return;
+    html = std::move(out);
+}
+
+int CountQuotedImages(const char* html, int length) {
+    ImageLinkRules rules;
+    int count = 0;
+    int from = 0;
+    ImageLink link;
+    while (FindImageLink(html, length, from, rules, &link)) {
+        ++count;
+        from = link.tagEnd;
+    }
+    return count;
+}
+
+bool HasJisEscape(const char* text, int length) {
+    for (int i = 0; i + 2 < length; ++i) {
+        if (text[i] == 0x1B && text[i + 1] == '(' && text[i + 2] == 'B') return true;
+    }
+    return false;
+}
+
+int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, bool asCharRefs) {
+    if (!styleSheet || styleLength <= 0) return 0;
+    CAddBuffer refs;
+    if (!StyleToCharRefs(styleSheet, styleLength, refs)) return -1;
+    // A body that went through here with or without character references carries the one or
+    // the other form.
+    int insertAt = -1;
+    const HeadScan scan = ScanHead(html.Data(), html.Length(), styleSheet, styleLength, refs.Data(),
+                                   refs.Length(), &insertAt);
+    if (scan == HeadScan::kPresent) return 0;
+
+    CAddBuffer block;
+    const bool built = block.Append(kStyleOpen, sizeof kStyleOpen - 1) &&
+                       (asCharRefs ? block.Append(refs.Data(), refs.Length())
+                                   : block.Append(styleSheet, styleLength)) &&
+                       block.Append(kStyleClose, sizeof kStyleClose - 1);
+    if (!built) return -1;
+    if (scan == HeadScan::kNoHead) {
+        const int head = NewHeadPosition(html.Data(), html.Length());
+        if (!html.Replace(head, 0, kEmptyHead, sizeof kEmptyHead - 1)) return -1;
+        insertAt = head + kHeadOpenLength;
+    }
+    return html.Replace(insertAt, 0, block.Data(), block.Length()) ? 1 : -1;
+}
+
+int StyleToCharRefs(const char* text, int length, CAddBuffer& out) {
+    for (int i = 0; i < length;) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        wchar_t unit = 0;
+        int taken = 1;
+        bool asRef = false;
+        if (b == kEscapeByte && length - i >= kEscapeLength && IsTextEscape(text + i)) {
+            // A character code page 932 cannot hold travels as an escape: it is one unit too.
+            unit = DecodeTextEscape(text + i);
+            taken = kEscapeLength;
+            asRef = true;
+        } else if (b >= 0x80) {
+            taken = IsSjisLeadByte(b) && length - i >= 2 &&
+                            static_cast<unsigned char>(text[i + 1]) >= 0x40
+                        ? 2
+                        : 1;
+            DecodeTextChar(text + i, taken, &unit);
+            // The conversion gives "?" for bytes that make no single character.
+            asRef = unit != L'?';
+            if (!asRef) {
+                i += taken;
+                continue;
+            }
+        }
+        if (!asRef) {
+            if (!out.AppendByte(text[i])) return 0;
+        } else {
+            char ref[16];
+            const int n = snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(unit));
+            if (!out.Append(ref, n)) return 0;
+        }
+        i += taken;
+    }
+    return 1;
+}
+
+int MakeBodyEditable(CAddBuffer& html, bool editable) {
+    static constexpr char kEditable[] = "<body contenteditable=\"true\">";
+    static constexpr char kPlain[] = "<body>";
+    const char* tag = editable ? kEditable : kPlain;
+    const int tagLength = editable ? int(sizeof kEditable - 1) : int(sizeof kPlain - 1);
+    const char* s = html.Data();
+    const int n = html.Length();
+    for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i + 1, '<')) {
+        int p = i + 1;
+        while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+        if (!KeywordAt(s, n, p, "body", 4)) continue;
+        const int end = TagEnd(s, n, i);
+        return html.Replace(i, (end < 0 ? n : end) - i, tag, tagLength);
+    }
+    return html.Replace(0, 0, tag, tagLength);
+}

@@ -1,0 +1,232 @@
+#include "document/MailReadBack.h"
+
+#include <string.h>
+
+#include "document/MailCharset.h"
+#include "document/TextScan.h"
+#include "host/ExtSjis.h"
+#include "host/HeaderScan.h"
+
+namespace {
+
+// The Content-Type value is looked at only when it is this short.
+constexpr size_t kMaxContentTypeBytes = 118;
+
+bool IsBlankOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Bytes of a tag from its "<" up to and including its ">" (or to the end).
+int TagLength(const char* s, int n) {
+    const int gt = FindChar(s, n, 0, '>');
+    return gt < 0 ? n : gt + 1;
+}
+
+// Tags compare without ASCII case; double-byte characters and escapes byte for byte.
+bool SameTag(const char* a, const char* b, int length) {
+    for (int i = 0; i < length;) {
+        const int n = CharBytes(a + i, length - i);
+        if (n != CharBytes(b + i, length - i)) return false;
+        if (n == 1 ? LowerAscii(a[i]) != LowerAscii(b[i]) : memcmp(a + i, b + i, n) != 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// Bytes of the character at p as the caret count sees it: an escape, a lead byte with a byte
+// of 0x40 or above, or one byte.
+int CellChar(const char* p, int avail, int* cells) {
+    const unsigned char b = static_cast<unsigned char>(p[0]);
+    if (b == kEscapeByte && avail >= kEscapeLength && IsTextEscape(p)) {
+        *cells = 2;
+        return kEscapeLength;
+    }
+    if (IsSjisLeadByte(b) && avail >= 2 && static_cast<unsigned char>(p[1]) >= 0x40) {
+        *cells = 2;
+        return 2;
+    }
+    *cells = 1;
+    return 1;
+}
+
+// Bytes of the line break at p (CR LF, CR or LF), or 0.
+int LineBreakAt(const char* p, int avail) {
+    if (p[0] == '\n') return 1;
+    if (p[0] != '\r') return 0;
+    return avail >= 2 && p[1] == '\n' ? 2 : 1;
+}
+
+int HexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int oldLength) {
+    int i = 0;
+    int j = 0;
+    for (;;) {
+        while (i < newLength && IsBlankOrLineEnd(newHtml[i])) ++i;
+        while (j < oldLength && IsBlankOrLineEnd(oldHtml[j])) ++j;
+        if (i >= newLength || j >= oldLength) return 0;
+        if (newHtml[i] == '<' && oldHtml[j] == '<') {
+            const int a = TagLength(newHtml + i, newLength - i);
+            const int b = TagLength(oldHtml + j, oldLength - j);
+            const bool comments = a >= 4 && b >= 4 && memcmp(newHtml + i, "<!--", 4) == 0 &&
+                                  memcmp(oldHtml + j, "<!--", 4) == 0;
+            if (!comments && (a != b || !SameTag(newHtml + i, oldHtml + j, a))) return 1;
+            i += a;
+            j += b;
+            continue;
+        }
+        if (newHtml[i] != oldHtml[j]) return 1;
+        ++i;
+        ++j;
+    }
+}
+
+std::wstring DecodeJsonSourceLiteral(const wchar_t* literal, int length) {
+    std::wstring out;
+    if (!literal || length <= 0) return out;
+    out.reserve(length);
+    int i = literal[0] == L'"' ? 1 : 0;
+    while (i < length) {
+        const wchar_t c = literal[i];
+        if (c == L'"') break;
+        if (c != L'\\') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= length) break;
+        const wchar_t e = literal[i + 1];
+        i += 2;
+        switch (e) {
+            case L'n': out += L'\n'; break;
+            case L't': out += L'\t'; break;
+            // JSON's other control escapes: taken as the letter they would corrupt the text.
+            case L'r': out += L'\r'; break;
+            case L'b': out += L'\b'; break;
+            case L'f': out += L'\f'; break;
+            case L'u': {
+                unsigned value = 0;
+                int digits = 0;
+                while (digits < 4 && i + digits < length && HexValue(literal[i + digits]) >= 0) {
+                    value = value << 4 | HexValue(literal[i + digits]);
+                    ++digits;
+                }
+                if (digits == 4) {
+                    out += static_cast<wchar_t>(value);
+                    i += 4;
+                } else {
+                    out += L'u';
+                }
+                break;
+            }
+            default: out += e; break;
+        }
+    }
+    return out;
+}
+
+bool CountCaretPosition(const char* text, int length, bool plainText, int* caretAdvance,
+                        int* column, int* line) {
+    int col = 0;
+    int row = 0;
+    int i = 0;
+    bool found = false;
+    while (i < length) {
+        if (length - i >= kCaretMarkerLength &&
+            memcmp(text + i, kCaretMarker, kCaretMarkerLength) == 0) {
+            found = true;
+            break;
+        }
+        if (const int br = LineBreakAt(text + i, length - i)) {
+            ++row;
+            col = 0;
+            i += br;
+            continue;
+        }
+        int cells = 0;
+        i += CellChar(text + i, length - i, &cells);
+        col += cells;
+    }
+    if (!found) return false;
+    i += kCaretMarkerLength;
+    int moves = caretAdvance ? *caretAdvance : 0;
+    while (moves > 0 && i < length) {
+        if (text[i] == '<') {
+            // A tag uses up no moves; only the HTML source shows its bytes.
+            int p = i;
+            bool closed = false;
+            while (p < length) {
+                if (!plainText) {
+                    if (const int br = LineBreakAt(text + p, length - p)) {
+                        ++row;
+                        col = 0;
+                        p += br;
+                        continue;
+                    }
+                }
+                int cells = 0;
+                const bool end = text[p] == '>';
+                p += CellChar(text + p, length - p, &cells);
+                if (!plainText) col += cells;
+                if (end) {
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed) break;
+            i = p;
+            continue;
+        }
+        // Any other character, a line break as well, is one move to the right.
+        int cells = 0;
+        const int br = LineBreakAt(text + i, length - i);
+        i += br ? br : CellChar(text + i, length - i, &cells);
+        col += br ? 1 : cells;
+        --moves;
+    }
+    if (caretAdvance) *caretAdvance = moves;
+    *column = col;
+    *line = row;
+    return true;
+}
+
+std::string MailCharsetNameFromHeader(const char* header) {
+    if (!header) return std::string();
+    const char* value = FindHeaderField(header, "Content-Type:", 13);
+    if (!value) return std::string();
+    const char* p = value;
+    while (*p && *p != '\r' && *p != '\n') {
+        if (static_cast<size_t>(p - value) > kMaxContentTypeBytes) return std::string();
+        p += IsTextEscape(p) ? kEscapeLength : 1;
+    }
+    if (static_cast<size_t>(p - value) > kMaxContentTypeBytes) return std::string();
+    std::string lower(value, p);
+    const int length = static_cast<int>(lower.size());
+    for (int i = 0; i < length;) {
+        const int n = CharBytes(lower.data() + i, length - i);
+        if (n == 1) lower[i] = LowerAscii(lower[i]);
+        i += n;
+    }
+    const int at = FindWord(lower.data(), length, 0, "charset=", 8);
+    if (at < 0) return std::string();
+    int start = at + 8;
+    if (start < length && lower[start] == '"') ++start;
+    int end = start;
+    while (end < length && lower[end] != '"' && lower[end] != ';' &&
+           static_cast<unsigned char>(lower[end]) > 0x20) {
+        ++end;
+    }
+    if (end - start <= 3) return std::string();
+    const std::string name = lower.substr(start, end - start);
+    for (int row = 0; row < kMailCharsetCount; ++row) {
+        if (name == MailCharsetRow(row)->name) return name;
+    }
+    return std::string();
+}
