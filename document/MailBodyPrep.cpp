@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
 #include <utility>
 
 #include "document/ImageLinkScan.h"
@@ -223,11 +224,43 @@ int StyleToCharRefs(const char* text, int length, CAddBuffer& out) {
     return 1;
 }
 
+// The body start tag's own attributes (everything between "<body" and ">") without any
+// contenteditable attribute, which only the editing area wants.
+std::string BodyAttributesWithoutEditable(const char* s, int from, int to) {
+    std::string kept;
+    int i = from;
+    while (i < to) {
+        const int start = i;
+        while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+        const int nameStart = i;
+        while (i < to && !IsSpaceOrLineEnd(s[i]) && s[i] != '=' && s[i] != '/') ++i;
+        const int nameEnd = i;
+        while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+        if (i < to && s[i] == '=') {
+            ++i;
+            while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+            if (i < to && (s[i] == '"' || s[i] == '\'')) {
+                const char quote = s[i++];
+                while (i < to && s[i] != quote) i += CharBytes(s + i, to - i);
+                if (i < to) ++i;
+            } else {
+                while (i < to && !IsSpaceOrLineEnd(s[i])) i += CharBytes(s + i, to - i);
+            }
+        } else {
+            i = nameEnd;
+        }
+        if (i == start) ++i;  // a lone "/" or stray byte: keep it and go on
+        const bool editable = nameEnd - nameStart == 15 &&
+                              StartsWithWord(s + nameStart, nameEnd - nameStart, "contenteditable", 15);
+        if (!editable) kept.append(s + start, i - start);
+    }
+    return kept;
+}
+
 int MakeBodyEditable(CAddBuffer& html, bool editable) {
-    static constexpr char kEditable[] = "<body contenteditable=\"true\">";
-    static constexpr char kPlain[] = "<body>";
-    const char* tag = editable ? kEditable : kPlain;
-    const int tagLength = editable ? int(sizeof kEditable - 1) : int(sizeof kPlain - 1);
+    static constexpr char kEditable[] = "<body contenteditable=\"true\"";
+    static constexpr char kPlain[] = "<body";
+    const std::string open = editable ? kEditable : kPlain;
     const char* s = html.Data();
     const int n = html.Length();
     for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i + 1, '<')) {
@@ -235,7 +268,11 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
         while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
         if (!KeywordAt(s, n, p, "body", 4)) continue;
         const int end = TagEnd(s, n, i);
-        return html.Replace(i, (end < 0 ? n : end) - i, tag, tagLength);
+        const int attributesEnd = end < 0 ? n : end - 1;
+        const std::string tag =
+            open + BodyAttributesWithoutEditable(s, p + 4, attributesEnd) + ">";
+        return html.Replace(i, (end < 0 ? n : end) - i, tag.data(), static_cast<int>(tag.size()));
     }
-    return html.Replace(0, 0, tag, tagLength);
+    const std::string tag = open + ">";
+    return html.Replace(0, 0, tag.data(), static_cast<int>(tag.size()));
 }

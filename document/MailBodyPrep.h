@@ -28,7 +28,8 @@ int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, 
 // dropped (anything that decodes to more or fewer units). Returns 0 when memory ran out.
 int StyleToCharRefs(const char* text, int length, CAddBuffer& out);
 
-// Replaces the first body start tag by "<body contenteditable=\"true\">" (editable) or "<body>",
-// dropping its attributes; inserts that tag at offset 0 when there is none. Returns 0 when
-// memory ran out.
+// Rewrites the first body start tag to begin "<body contenteditable=\"true\"" (editable) or
+// "<body", keeping the body's other attributes (colours, margins, styles of a newsletter) and
+// dropping any contenteditable of its own; inserts "<body contenteditable=\"true\">" or
+// "<body>" at offset 0 when there is none. Returns 0 when memory ran out.
 int MakeBodyEditable(CAddBuffer& html, bool editable);
