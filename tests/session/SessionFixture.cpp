@@ -145,7 +145,7 @@ bool SessionTest::WaitDocumentReady(HWND window, DWORD timeoutMs) {
         },
         timeoutMs);
     // The IE view checks its pictures 100 ms after the document completes.
-    window_tests::Pump(engine_ == 2 ? 400 : 100);
+    window_tests::Pump(400);
     return ready;
 }
 
