@@ -17,11 +17,11 @@ std::string Body(const std::string& inner) {
 class ImageTest : public SessionTest, public ::testing::WithParamInterface<int> {
 protected:
     // A mail with one attachment "first.png" and the given body.
-    HWND OpenWithAttachment(const std::string& inner) {
+    HWND OpenWithAttachment(const std::wstring& inner) {
         folder_ = MakeMailFolder("pics");
         WritePicture(MailDirectory(folder_) + L"Attach\\first.png");
         header_ = HeaderBlock({"Attach\\first.png"});
-        return OpenMail(header_, Body(inner), folder_);
+        return OpenMail(header_, Body(MailText(inner)), folder_);
     }
     // A picture outside the mail's directory; its path in the mail's text form.
     std::string OutsidePicture(const wchar_t* name) {
@@ -35,6 +35,11 @@ protected:
         EXPECT_EQ(mail.compare(0, header.size(), header), 0);
         return LocalPictureLinks(WideOf(mail.substr(header.size())));
     }
+    std::string LogText() {
+        std::string all;
+        for (const HostLogLine& line : host_->LogLines()) all += line.text + "\n";
+        return all;
+    }
     bool LogHas(const char* text) {
         for (const HostLogLine& line : host_->LogLines())
             if (line.text.find(text) != std::string::npos) return true;
@@ -47,7 +52,7 @@ protected:
 TEST_P(ImageTest, APictureFromElsewhereIsAttachedWhenTheMailIsSaved) {
     EnterEngine(GetParam());
     const std::string outside = OutsidePicture(L"holiday.png");
-    HWND window = OpenWithAttachment("<p>写真 <img src=\"first.png\"> <img src=\"" + outside + "\"></p>");
+    HWND window = OpenWithAttachment(L"<p>写真 <img src=\"first.png\"> <img src=\"" + WideOf(outside) + L"\"></p>");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(table_->PreSaveMail(window), 1);
     ASSERT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
@@ -59,39 +64,52 @@ TEST_P(ImageTest, APictureFromElsewhereIsAttachedWhenTheMailIsSaved) {
 TEST_P(ImageTest, AFileNameAlreadyAttachedIsPointedAtWithoutAttachingAgain) {
     EnterEngine(GetParam());
     const std::string outside = OutsidePicture(L"first.png");
-    HWND window = OpenWithAttachment("<p><img src=\"" + outside + "\"></p>");
+    HWND window = OpenWithAttachment(L"<p><img src=\"" + WideOf(outside) + L"\"></p>");
     ASSERT_NE(window, nullptr);
     table_->PreSaveMail(window);
     EXPECT_TRUE(CurrentMail().attachRequests.empty());
     EXPECT_EQ(SavedLinks(window), std::vector<std::wstring>{L"first.png"});
 }
 
-// What the host does with AddAttach decides what happens to the link.
+// What the host does with AddAttach decides what happens to the link. The IE view checks its
+// pictures once the document is complete as well, so there the host is asked twice.
 TEST_P(ImageTest, TheHostsAnswerToAddAttachDecidesTheLink) {
     const struct {
         AttachMode mode;
+        bool earlierAttachment;  // the mail already has "first.png"
         const char* logLine;
         const wchar_t* boxText;  // the attach failure message, when one is shown
     } cases[] = {
-        {AttachMode::kNoHeader, "attach header not found", nullptr},
-        {AttachMode::kTwoHeaders, "attach invalid 3,1", nullptr},
-        {AttachMode::kRefuse, "AddAttach failed", L"画像ファイルを添付ファイル化するのに失敗しました"},
+        {AttachMode::kNoHeader, true, "attach invalid 1,1", nullptr},
+        {AttachMode::kNoHeader, false, "attach header not found", nullptr},
+        {AttachMode::kTwoHeaders, true, "attach invalid 3,1", nullptr},
+        {AttachMode::kRefuse, true, "AddAttach failed", L"画像ファイルを添付ファイル化するのに失敗しました"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
         EnterEngine(GetParam());
         const std::string outside = OutsidePicture(L"stray.png");
-        HWND window = OpenWithAttachment("<p><img src=\"" + outside + "\"></p>");
-        ASSERT_NE(window, nullptr);
         CurrentMail().attachMode = c.mode;
         MessageBoxWatcher boxes;
+        const std::wstring inner = L"<p><img src=\"" + WideOf(outside) + L"\"></p>";
+        HWND window = c.earlierAttachment ? OpenWithAttachment(inner) : nullptr;
+        if (!c.earlierAttachment) {
+            folder_ = MakeMailFolder("none");
+            window = OpenMail(HeaderBlock({}), Body(MailText(inner)), folder_);
+        }
+        ASSERT_NE(window, nullptr);
         table_->PreSaveMail(window);
-        EXPECT_EQ(CurrentMail().attachRequests.size(), 1u);
-        EXPECT_TRUE(LogHas(c.logLine));
+        // Once a copy is in the attach folder, the second check points the link at it.
+        const bool copied = c.mode == AttachMode::kTwoHeaders;
+        const size_t asked = GetParam() == 2 && !copied ? 2u : 1u;
+        EXPECT_EQ(CurrentMail().attachRequests.size(), asked);
+        EXPECT_TRUE(LogHas(c.logLine)) << LogText();
         if (c.boxText) {
-            ASSERT_EQ(boxes.Seen().size(), 1u);
+            ASSERT_EQ(boxes.Seen().size(), asked);
             EXPECT_NE(boxes.Seen()[0].text.find(c.boxText), std::wstring::npos);
             EXPECT_NE(boxes.Seen()[0].text.find(WideOf(outside)), std::wstring::npos);
+        } else {
+            EXPECT_TRUE(boxes.Seen().empty());
         }
         const std::vector<std::wstring> links = SavedLinks(window);
         ASSERT_EQ(links.size(), 1u);
@@ -104,11 +122,11 @@ TEST_P(ImageTest, ABrokenLinkIsDeletedOnYesAndKeptOnNo) {
     for (int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer == IDYES ? "yes" : "no");
         EnterEngine(GetParam());
-        HWND window = OpenWithAttachment("<p>前<img src=\"gone.png\" alt=\"x\">後</p>");
+        HWND window = OpenWithAttachment(L"<p>前<img src=\"gone.png\" alt=\"x\">後</p>");
         ASSERT_NE(window, nullptr);
         MessageBoxWatcher boxes(answer);
         table_->PreSaveMail(window);
-        ASSERT_EQ(boxes.Seen().size(), 1u);
+        ASSERT_EQ(boxes.Seen().size(), 1u) << LogText();
         EXPECT_NE(boxes.Seen()[0].text.find(L"リンク切れのファイル名 = "), std::wstring::npos);
         EXPECT_NE(boxes.Seen()[0].text.find(L"gone.png"), std::wstring::npos)
             << "the question names the tag it deletes";
@@ -126,7 +144,7 @@ TEST_P(ImageTest, ABrokenLinkIsDeletedOnYesAndKeptOnNo) {
 
 TEST_P(ImageTest, AnInsertedPictureIsAttachedAtOnce) {
     EnterEngine(GetParam());
-    HWND window = OpenWithAttachment("<p>ここに挿入</p>");
+    HWND window = OpenWithAttachment(L"<p>ここに挿入</p>");
     ASSERT_NE(window, nullptr);
     const std::string outside = OutsidePicture(L"stamp.png");
     ASSERT_EQ(table_->InsertImage(window, outside.c_str()), 1);

@@ -63,7 +63,7 @@ TEST_P(LoadTest, TenMegabytesAreTakenAndOneByteMoreIsRefused) {
 TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     EnterEngine(GetParam());
     const std::string folder = MakeMailFolder("temp");
-    HWND window = OpenMail(HeaderBlock({}), Body("<p>日本語</p>"), folder);
+    HWND window = OpenMail(HeaderBlock({}), Body(MailText(L"<p>日本語</p>")), folder);
     ASSERT_NE(window, nullptr);
     const std::string bytes = ReadBytes(TempFilePath(host_->BaseFolder()));
     ASSERT_GE(bytes.size(), 2u);
@@ -90,7 +90,7 @@ TEST_P(LoadTest, AnUnwritableTemporaryFileStillShowsTheMail) {
     HANDLE blocker = CreateFileW(tempFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
     CloseHandle(blocker);
-    HWND window = OpenMail(HeaderBlock({}), Body("<p>メモリから表示</p>"), folder);
+    HWND window = OpenMail(HeaderBlock({}), Body(MailText(L"<p>メモリから表示</p>")), folder);
     ASSERT_NE(window, nullptr);
     const std::wstring saved = WideOf(ReadMail(window, folder));
     EXPECT_NE(saved.find(L"メモリから表示"), std::wstring::npos) << std::string(saved.begin(), saved.end());
@@ -103,7 +103,7 @@ TEST_P(LoadTest, TheStyleSheetGoesInOnceAcrossSaveAndLoad) {
     EnterEngine(GetParam(), true);
     const std::string folder = MakeMailFolder("style");
     const std::string header = HeaderBlock({});
-    HWND window = OpenMail(header, Body("<p>本文</p>"), folder);
+    HWND window = OpenMail(header, Body(MailText(L"<p>本文</p>")), folder);
     ASSERT_NE(window, nullptr);
     std::string mail = ReadMail(window, folder);
     ASSERT_FALSE(mail.empty());
