@@ -162,7 +162,7 @@ int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
         from = link.valueEnd;
         const std::string value(html.Data() + link.valueStart, link.valueEnd - link.valueStart);
         const LocalLink local = ClassifyLink(value.data(), static_cast<int>(value.size()));
-        if (local.kind == LinkKind::kRemote) continue;
+        if (local.kind == LinkKind::kRemote || local.kind == LinkKind::kEmpty) continue;
         ++seen;
         if (folder.empty()) continue;
         // Only links that already stand for a file of this mail are rewritten: a relative
