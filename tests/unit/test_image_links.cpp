@@ -150,6 +150,17 @@ TEST(LocalizeImageLinks, LoadStartsAtTheOffsetAndKeepsAttributesWhole) {
     EXPECT_EQ(Text(mixed), "<img src='a.png'><img src=\"" + quoted + "b.png\">");
 }
 
+TEST(LocalizeImageLinks, RewritesABodyFullOfUnclosedTagsInOnePass) {
+    // No tag ever closes: each one runs to the end of the text, and still every link is
+    // rewritten without walking the rest of the body once per link.
+    std::string body;
+    for (int i = 0; i < 100000; ++i) body += "<img src='a.png'";
+    CAddBuffer html = Buffer(body);
+    EXPECT_EQ(LocalizeImageLinks(html, 0, kFolder.c_str(), LinkDirection::kLoad, false), 100000);
+    EXPECT_EQ(html.Length(), static_cast<int>(body.size() + 100000 * kFolder.size()));
+    EXPECT_EQ(Text(html).substr(0, 10 + kFolder.size() + 6), "<img src='" + kFolder + "a.png'");
+}
+
 // A scratch attach folder with real files, for the save direction's existence test.
 class SaveDirection : public ::testing::Test {
 protected:
