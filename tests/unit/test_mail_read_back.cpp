@@ -35,6 +35,8 @@ TEST(DocumentDiffers, IgnoresWhiteSpaceCommentsAndTagCase) {
         {"<p", "<P", 0},  // tags cut by the end
         {"<p", "<pa", 1},
         {"x<p>", "x<p ", 1},
+        {"\x1A\x80\x80\x0Dx", "\x1A\x80\x80x", 1},  // an escape ending in 0x0D is no line end
+        {"\x1A\x80\x80\x0Dx", "\x1A\x80\x80\x0D x", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Differs(c.a, c.b), c.differs) << c.a << " | " << c.b;
@@ -79,6 +81,7 @@ TEST(CountCaretPosition, CountsLinesAndCellsUpToTheMarker) {
         {"a\rb\nc\r\n" + kMarker, 0, 3},
         {"\x1A\xAC\xA0\x85x" + kMarker, 3, 0},  // an escape takes two cells
         {"\x82\n" + kMarker, 0, 1},             // a lead byte before a line end is one cell
+        {"\x1A\x80\x80\x0Dx" + kMarker, 3, 0},  // an escape's last byte 0x0D is no line end
         {"<p>\x82\x40" + kMarker + kMarker, 5, 0},
         {kMarker, 0, 0},
     };
