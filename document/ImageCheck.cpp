@@ -140,6 +140,7 @@ Pass::Step Pass::CheckLink(const ImageLink& link, int* from) {
         // A file of the same name already in the attach folder is the picture.
         const std::string* sources[] = {&decoded, &path};
         for (const std::string* source : sources) {
+            if (source == &path && !anyDecoded) break;  // the same name was just tried
             const std::string name = FileNameOf(*source);
             if (!IsPlainFileName(name)) continue;
             const std::string candidate = folder_ + name;

@@ -195,8 +195,8 @@ bool CountCaretPosition(const char* text, int length, bool plainText, int* caret
         --moves;
     }
     if (caretAdvance) *caretAdvance = moves;
-    *column = col;
-    *line = row;
+    if (column) *column = col;
+    if (line) *line = row;
     return true;
 }
 

@@ -127,6 +127,9 @@ TEST(RunImageCheck, PointsAtAFileOfTheSameNameInTheAttachFolderWithoutAttaching)
         EXPECT_EQ(site.writes, std::vector<std::string>{c.out}) << c.in;
         EXPECT_TRUE(site.attached.empty()) << c.in;
     }
+    FakeSite site;
+    Check(site, "<img src=\"C:\\Pics\\b.png\">", false);
+    EXPECT_EQ(site.queries, (std::vector<std::string>{kFolder + "b.png", "C:\\Pics\\b.png"}));
 }
 
 TEST(RunImageCheck, AttachesAPictureFromElsewhereAndLinksTheAttachedCopy) {
