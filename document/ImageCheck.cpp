@@ -32,8 +32,10 @@ const char* HeaderOf(ImageCheckSite& site) {
 void LogImageTags(const CAddBuffer& html, ImageCheckSite& site) {
     const char* s = html.Data();
     const int n = html.Length();
+    int gt = -1;
     for (int lt = FindWord(s, n, 0, "<img ", 5); lt >= 0; lt = FindWord(s, n, lt + 1, "<img ", 5)) {
-        const int gt = FindChar(s, n, lt, '>');
+        // Tags opened before the last ">" found end there too.
+        if (lt > gt) gt = FindChar(s, n, lt, '>');
         if (gt < 0) break;
         if (gt + 1 - lt <= kLogTagLimit) site.Log(std::string(s + lt, gt + 1 - lt).c_str());
     }
@@ -96,6 +98,7 @@ private:
     const std::string mail_;
     std::string folder_;
     ImageCheckResult result_;
+    TagEndMemo memo_;  // started afresh at every change of the text
 };
 
 ImageCheckResult Pass::Run() {
@@ -108,7 +111,7 @@ ImageCheckResult Pass::Run() {
     rules.blanksAfterEquals = true;
     ImageLink link;
     int from = 0;
-    while (FindImageLink(html_.Data(), html_.Length(), from, rules, &link)) {
+    while (FindImageLink(html_.Data(), html_.Length(), from, rules, &link, &memo_)) {
         from = link.valueEnd;
         if (CheckLink(link, &from) == Step::kEnd) break;
     }
@@ -137,6 +140,7 @@ Pass::Step Pass::CheckLink(const ImageLink& link, int* from) {
         // A file of the same name already in the attach folder is the picture.
         const std::string* sources[] = {&decoded, &path};
         for (const std::string* source : sources) {
+            if (source == &path && !anyDecoded) break;  // the same name was just tried
             const std::string name = FileNameOf(*source);
             if (!IsPlainFileName(name)) continue;
             const std::string candidate = folder_ + name;
@@ -231,6 +235,7 @@ Pass::Step Pass::AskBroken(const ImageLink& link, const std::string& path, int* 
 }
 
 bool Pass::Write(int pos, int count, const std::string& text) {
+    memo_ = TagEndMemo();
     if (!html_.Replace(pos, count, text.data(), static_cast<int>(text.size()))) return false;
     if (!site_.WriteBack(html_.Data(), html_.Length())) return false;
     result_.changed = true;

@@ -68,10 +68,20 @@ LinkKind JudgePath(const char* p, int length) {
     return kind;
 }
 
+// The first ">" at or after from.
+int FindTagEnd(const char* html, int length, int from, TagEndMemo* memo) {
+    if (memo->from >= 0 && from >= memo->from && (memo->at < 0 || from <= memo->at)) {
+        return memo->at;
+    }
+    memo->from = from;
+    memo->at = FindChar(html, length, from, '>');
+    return memo->at;
+}
+
 }  // namespace
 
 bool FindImageLink(const char* html, int length, int from, const ImageLinkRules& rules,
-                   ImageLink* link) {
+                   ImageLink* link, TagEndMemo* memo) {
     int i = from < 0 ? 0 : from;
     while (i < length) {
         const int lt = FindChar(html, length, i, '<');
@@ -81,7 +91,7 @@ bool FindImageLink(const char* html, int length, int from, const ImageLinkRules&
             i = lt + 1;
             continue;
         }
-        const int gt = FindChar(html, length, nameEnd, '>');
+        const int gt = FindTagEnd(html, length, nameEnd, memo);
         const int limit = gt < 0 ? length : gt;
         for (int j = nameEnd; j < limit; j += CharBytes(html + j, limit - j)) {
             if (html[j] != '=' || !IsSrcEquals(html, lt, j)) continue;

@@ -21,11 +21,19 @@ struct ImageLink {
     int valueEnd = 0;
 };
 
+// Where the last search for a tag's ">" began and what it found (-1: none up to the end), so
+// that a text full of tags without ">" is walked once, not once per tag. Valid only while the
+// text stays as it was; start afresh after changing it.
+struct TagEndMemo {
+    int from = -1;
+    int at = -1;
+};
+
 // The next picture tag at or after from (a character start) whose src value is quoted. A tag
 // whose first src value is not quoted is passed over. The value ends at the next quote or ">"
 // (see the rules) or at the text end.
 bool FindImageLink(const char* html, int length, int from, const ImageLinkRules& rules,
-                   ImageLink* link);
+                   ImageLink* link, TagEndMemo* memo);
 
 // Where a link points. A link leaves the mail's directory when it is a UNC, device or
 // root-relative path, a drive-relative or otherwise odd path with a colon, a file: URL naming a

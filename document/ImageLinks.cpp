@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "document/ImageLinkScan.h"
@@ -154,15 +155,22 @@ int DecodePercentEscapes(const char* text, int length, std::string* decoded) {
 int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
                        LinkDirection direction, bool keepFolders) {
     const std::string folder = attachFolder ? attachFolder : "";
+    const char* s = html.Data();
+    const int n = html.Length();
     ImageLinkRules rules;
+    TagEndMemo memo;
+    // The rewritten text is put together in one pass, so that a body with many links is not
+    // moved once per link.
+    CAddBuffer out;
+    int copied = 0;
     int seen = 0;
     int from = start < 0 ? 0 : start;
     ImageLink link;
-    while (FindImageLink(html.Data(), html.Length(), from, rules, &link)) {
+    while (FindImageLink(s, n, from, rules, &link, &memo)) {
         from = link.valueEnd;
-        const std::string value(html.Data() + link.valueStart, link.valueEnd - link.valueStart);
+        const std::string value(s + link.valueStart, link.valueEnd - link.valueStart);
         const LocalLink local = ClassifyLink(value.data(), static_cast<int>(value.size()));
-        if (local.kind == LinkKind::kRemote) continue;
+        if (local.kind == LinkKind::kRemote || local.kind == LinkKind::kEmpty) continue;
         ++seen;
         if (folder.empty()) continue;
         // Only links that already stand for a file of this mail are rewritten: a relative
@@ -175,14 +183,16 @@ int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
         }
         if (!inside) continue;
         const std::string rewritten = RewrittenValue(value, folder, direction, keepFolders);
-        if (rewritten == value || !FitsInAttribute(rewritten, html.Data()[link.valueStart - 1])) {
-            continue;
-        }
-        if (!html.Replace(link.valueStart, static_cast<int>(value.size()), rewritten.data(),
-                          static_cast<int>(rewritten.size()))) {
+        if (rewritten == value || !FitsInAttribute(rewritten, s[link.valueStart - 1])) continue;
+        if (!out.Append(s + copied, link.valueStart - copied) ||
+            !out.Append(rewritten.data(), static_cast<int>(rewritten.size()))) {
             return -1;
         }
-        from = link.valueStart + static_cast<int>(rewritten.size());
+        copied = link.valueEnd;
+    }
+    if (copied > 0) {
+        if (!out.Append(s + copied, n - copied)) return -1;
+        html = std::move(out);
     }
     return seen;
 }
@@ -198,7 +208,8 @@ int ListImagesInFolder(const char* html, int length, const char* attachFolder, C
     int count = 0;
     int from = 0;
     ImageLink link;
-    while (FindImageLink(html, length, from, rules, &link)) {
+    TagEndMemo memo;
+    while (FindImageLink(html, length, from, rules, &link, &memo)) {
         from = link.valueEnd;
         const char* value = html + link.valueStart;
         int n = link.valueEnd - link.valueStart;

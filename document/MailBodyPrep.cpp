@@ -149,7 +149,8 @@ int CountQuotedImages(const char* html, int length) {
     int count = 0;
     int from = 0;
     ImageLink link;
-    while (FindImageLink(html, length, from, rules, &link)) {
+    TagEndMemo memo;
+    while (FindImageLink(html, length, from, rules, &link, &memo)) {
         ++count;
         from = link.tagEnd;
     }

@@ -82,9 +82,12 @@ int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int
             j += b;
             continue;
         }
-        if (newHtml[i] != oldHtml[j]) return 1;
-        ++i;
-        ++j;
+        // Characters compare whole, so that an escape's last byte is never taken for a blank.
+        const int a = CharBytes(newHtml + i, newLength - i);
+        const int b = CharBytes(oldHtml + j, oldLength - j);
+        if (a != b || memcmp(newHtml + i, oldHtml + j, a) != 0) return 1;
+        i += a;
+        j += b;
     }
 }
 
@@ -192,8 +195,8 @@ bool CountCaretPosition(const char* text, int length, bool plainText, int* caret
         --moves;
     }
     if (caretAdvance) *caretAdvance = moves;
-    *column = col;
-    *line = row;
+    if (column) *column = col;
+    if (line) *line = row;
     return true;
 }
 
