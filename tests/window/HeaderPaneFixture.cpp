@@ -104,7 +104,7 @@ int HeaderPaneTest::Key(HWND h, HWND target, UINT message, WPARAM key) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    Pump(10);
+    HostPump(h, 10);
     return taken;
 }
 

@@ -38,6 +38,26 @@ protected:
     void Type(HWND edit, const wchar_t* text);
     // Gives the field's edit the focus (as a click would) and dispatches what follows.
     void FocusRow(HWND h, int row);
+    // Dispatches the thread's messages as the host's loop does, each offered to slot 10 first,
+    // for ms milliseconds or until done() holds.
+    template <typename Done>
+    bool HostPumpUntil(HWND h, Done done, DWORD ms) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (table_->PreTranslateEditorMessage(h, &msg)) continue;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (done()) return true;
+            if (GetTickCount() - start >= ms) return false;
+            Sleep(2);
+        }
+    }
+    void HostPump(HWND h, DWORD ms) {
+        HostPumpUntil(h, [] { return false; }, ms);
+    }
     // Offers a key press to slot 10 as the host's loop would: 1 when the editor took it.
     int Key(HWND h, HWND target, UINT message, WPARAM key);
 

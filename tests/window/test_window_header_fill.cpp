@@ -9,7 +9,7 @@ namespace {
 
 TEST(HeaderValues, LinesOfAKindAreJoinedAsTheFieldShowsThem) {
     // An escape (U+00E9 written as its four bytes) stays whole inside a value.
-    const std::string escape = "\x1A\xE9\x80\x84";
+    const std::string escape = "\x1A\xE9\x80\x85";
     struct Case {
         std::string header;
         int kind;
