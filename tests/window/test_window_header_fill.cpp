@@ -270,5 +270,25 @@ TEST_F(HeaderFill, AnUpdateRewritesChangedFieldsAndUnfoldsButKeepsTheOrder) {
     EXPECT_TRUE(host_->modified.empty()) << "an update is no user edit";
 }
 
+TEST_F(HeaderFill, RowsAreRemeasuredAfterADpiChangeNotWhileItRuns) {
+    HWND h = EnterPane({});
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    Fill(h, "To: a\r\n");
+    HWND to = Edit(h, rec->positionOf[kKindTo]);
+    SendMessageW(Pane(h), WM_DPICHANGED_BEFOREPARENT, 0, 0);
+    EXPECT_TRUE(rec->dpiChanging);
+    SetWindowTextW(to, L"1\r\n2\r\n3");  // set, not typed: only a re-measure sees it
+    PostMessageW(Pane(h), WM_USER + 100, 0, 0);
+    Pump(50);
+    EXPECT_EQ(rec->lineCount[kKindTo], 0) << "no re-measure while the DPI changes";
+    const int headerHeight = rec->headerHeight;
+    ASSERT_EQ(table_->NotifyDpiChangedAfter(h, rec->dpi * 3 / 2), 1);
+    Pump(50);
+    EXPECT_FALSE(rec->dpiChanging);
+    EXPECT_EQ(rec->lineCount[kKindTo], 3);
+    EXPECT_GE(rec->headerHeight, headerHeight * 3 / 2 + 2 * rec->lineHeight - 1);
+}
+
 }  // namespace
 }  // namespace window_tests

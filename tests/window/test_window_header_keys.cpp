@@ -1,6 +1,7 @@
 // The keys of a full-mode editor window through slot 10 and the engine library's Tab: the walk
 // through the header fields and the editing area, Tab in the body, Alt+Down and Esc.
 #include "HeaderPaneFixture.h"
+#include "testhost/HostFiles.h"
 #include "window/HeaderPane.h"
 
 namespace window_tests {
@@ -230,6 +231,36 @@ TEST_F(HeaderKeys, ATabPressedInTheEngineLibrarysDocumentReachesTheFromField) {
         << "the engine reports the Tab and timer 108 walks on";
     EXPECT_EQ(rec->currentField, kFieldFrom);
     EXPECT_TRUE(rec->engineTabPending);
+}
+
+TEST_F(HeaderKeys, TheEngineLibrarysTabIndentsASelectionOnceAndKeepsTheFocus) {
+    HWND h = Start(1);
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    HWND widget = table_->GetEngineWindow(h);
+    ASSERT_NE(widget, nullptr);
+    rec->currentField = kFieldBody;
+    SetFocus(widget);
+    // Some text, all selected, through the engine library the editor loaded (asked for its
+    // table again without changing its services or callbacks).
+    HMODULE library = GetModuleHandleW((ProgramFolder() + L"fixtures\\pane\\PmHtmleEdgeSub.dll").c_str());
+    ASSERT_NE(library, nullptr);
+    auto entry = reinterpret_cast<PmFnEdgeSubEntry>(GetProcAddress(library, "EdgeSubEntry"));
+    const PmEngineFunctionTable* engine = entry(nullptr, nullptr, 0);
+    ASSERT_NE(engine, nullptr);
+    engine->ReplaceBodyInnerHTML(rec->edgeInstance, L"<p>some text</p>");
+    engine->ExecCommandValue(rec->edgeInstance, L"selectAll", nullptr);
+    ASSERT_TRUE(HostPumpUntil(h, [&] { return table_->HasSelection(h) == 1; }, 3000));
+    host_->modified.clear();
+    PaneHost().filteredKeys.clear();
+    // Two reports in quick succession: one indent; the synthesized Tab is swallowed.
+    EXPECT_EQ(Callbacks().OnMoveFocusRequested(rec, 1), 1);
+    EXPECT_EQ(Callbacks().OnMoveFocusRequested(rec, 1), 1);
+    HostPump(h, 500);
+    EXPECT_EQ(host_->modified, std::vector<int>{1});
+    EXPECT_EQ(rec->currentField, kFieldBody);
+    EXPECT_TRUE(FocusIsBody(h));
+    EXPECT_EQ(PaneHost().filteredKeys, std::vector<UINT>{VK_TAB});
 }
 
 }  // namespace

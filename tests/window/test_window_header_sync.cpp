@@ -31,8 +31,8 @@ TEST_F(HeaderSync, FieldsGoBackUnderTheirNames) {
          kKindTo, L"z", "To: z\r\nX-A: 1\r\nX-B: 2\r\n"},
         {"a folded field left alone keeps its folding", "To: a,\r\n b\r\nX-A: 1\r\n", kKindTo,
          nullptr, "To: a,\r\n b\r\nX-A: 1\r\n"},
-        {"a folded field changed loses its old continuation", "To: a,\r\n b\r\nX-A: 1\r\n",
-         kKindTo, L"c", "To: c\r\nX-A: 1\r\n"},
+        {"a folded field changed loses its old continuation", "To: a,\r\n b,\r\n\tc\r\nX-A: 1\r\n",
+         kKindTo, L"d", "To: d\r\nX-A: 1\r\n"},
     };
     HWND h = EnterPane({});
     ASSERT_NE(h, nullptr);
