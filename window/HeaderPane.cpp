@@ -186,8 +186,8 @@ void SetAddressFieldFocused(EditorWindow* editor, bool focused) {
 HWND CreateHeaderPane(EditorWindow* editor) {
     const LPARAM param = reinterpret_cast<LPARAM>(editor);
     LPCSTR name = MAKEINTRESOURCEA(IDD_HEADER_PANE);
-    HWND pane = Bridge().CreateDialogParam(Process().resourceModule, name, editor->window,
-                                           PaneProc, param);
+    HWND pane =
+        Bridge().CreateDialogParam(Process().resourceModule, name, editor->window, PaneProc, param);
     // A resource module without the pane's template: the library's own one.
     if (!pane && Process().resourceModule != LibraryInstance())
         pane = Bridge().CreateDialogParam(LibraryInstance(), name, editor->window, PaneProc, param);

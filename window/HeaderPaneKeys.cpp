@@ -149,8 +149,7 @@ bool OnTabOrEnter(EditorWindow* editor, const MSG* message, bool pendingEngineTa
 }
 
 bool OnEscape(EditorWindow* editor) {
-    if (editor->currentField == kFieldBody && FocusInEditingArea(editor) &&
-        TextSelected(editor)) {
+    if (editor->currentField == kFieldBody && FocusInEditingArea(editor) && TextSelected(editor)) {
         RemoveSelection(editor);
         return true;
     }

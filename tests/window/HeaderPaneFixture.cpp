@@ -16,6 +16,7 @@ HWND HeaderPaneTest::EnterPane(const PaneSetup& setup) {
     host_ = std::make_unique<TestHost>(options);
     InstallPaneServices(host_->MutableServices());
     PaneHost().headerOrder = setup.order;
+    PaneHost().paneFont = setup.paneFont;
     if (!host_->LoadEditor(ProgramFolder() + L"fixtures\\pane")) {
         ADD_FAILURE() << "fixtures\\pane\\PmHtmlEdit.dll";
         return nullptr;

@@ -13,8 +13,9 @@ struct PaneSetup {
     DWORD engine = 2;  // 2: the IE-engine view; 1: the engine library
     DWORD multiLineHeader = 0;
     DWORD multLineCount = 5;
-    std::string order;  // the host's header order text
-    int hostFlags = 0;  // QueryHostOption(2)
+    std::string order;         // the host's header order text
+    int hostFlags = 0;         // QueryHostOption(2)
+    HFONT paneFont = nullptr;  // GetPaneFont's answer
 };
 
 class HeaderPaneTest : public WindowTest {
@@ -56,7 +57,8 @@ protected:
         }
     }
     void HostPump(HWND h, DWORD ms) {
-        HostPumpUntil(h, [] { return false; }, ms);
+        HostPumpUntil(
+            h, [] { return false; }, ms);
     }
     // Offers a key press to slot 10 as the host's loop would: 1 when the editor took it.
     int Key(HWND h, HWND target, UINT message, WPARAM key);

@@ -207,8 +207,8 @@ TEST_F(HeaderFill, MultiLineHeaderStartsTheChosenAddressRowsTall) {
     Fill(h, "To: a\r\n");
     const int toRow = rec->positionOf[kKindTo];
     const int subjectRow = rec->positionOf[kKindSubject];
-    const int oneLine = RectInPane(h, Edit(h, subjectRow)).bottom -
-                        RectInPane(h, Edit(h, subjectRow)).top;
+    const int oneLine =
+        RectInPane(h, Edit(h, subjectRow)).bottom - RectInPane(h, Edit(h, subjectRow)).top;
     const int tall = oneLine + 2 * rec->lineHeight;
     auto height = [&](int row) {
         const RECT r = RectInPane(h, Edit(h, row));
@@ -288,6 +288,24 @@ TEST_F(HeaderFill, RowsAreRemeasuredAfterADpiChangeNotWhileItRuns) {
     EXPECT_FALSE(rec->dpiChanging);
     EXPECT_EQ(rec->lineCount[kKindTo], 3);
     EXPECT_GE(rec->headerHeight, headerHeight * 3 / 2 + 2 * rec->lineHeight - 1);
+}
+
+TEST_F(HeaderFill, TheHostsPaneFontSetsTheEditsAndTheLineHeight) {
+    HFONT font =
+        CreateFontW(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    ASSERT_NE(font, nullptr);
+    PaneSetup setup;
+    setup.paneFont = font;
+    HWND h = EnterPane(setup);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(PaneHost().paneFontCalls, 1);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Edit(h, row), WM_GETFONT, 0, 0)), font);
+    EXPECT_EQ(Record(h)->lineHeight, 22);
+    const RECT first = RectInPane(h, Edit(h, 0));
+    EXPECT_EQ(Record(h)->editHeight, first.bottom - first.top);
+    TearDown();
+    DeleteObject(font);
 }
 
 }  // namespace

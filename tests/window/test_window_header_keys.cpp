@@ -60,15 +60,15 @@ TEST_F(HeaderKeys, TabAndEnterWalkTheShownFieldsAndTheBody) {
         bool shift;
         int field;  // where the focus is afterwards; 0 the body
     } steps[] = {
-        {VK_TAB, false, kFieldSubject},  {VK_RETURN, false, kFieldTo},
-        {VK_TAB, false, kFieldBody},     // the Cc row is folded: on to the body
-        {VK_TAB, true, kFieldTo},        // back from the body over the folded rows
-        {VK_TAB, true, kFieldSubject},   {VK_RETURN, true, kFieldFrom},
+        {VK_TAB, false, kFieldSubject}, {VK_RETURN, false, kFieldTo},
+        {VK_TAB, false, kFieldBody},  // the Cc row is folded: on to the body
+        {VK_TAB, true, kFieldTo},     // back from the body over the folded rows
+        {VK_TAB, true, kFieldSubject},  {VK_RETURN, true, kFieldFrom},
         {VK_TAB, true, kFieldBody},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "key " << s.key << " shift " << s.shift << " to "
-                                        << s.field);
+        SCOPED_TRACE(testing::Message()
+                     << "key " << s.key << " shift " << s.shift << " to " << s.field);
         HeldKeys held(s.shift, false);
         EXPECT_EQ(Key(h, GetFocus(), WM_KEYDOWN, s.key), 1);
         EXPECT_EQ(rec->currentField, s.field);
@@ -205,7 +205,8 @@ TEST_F(HeaderKeys, TheEngineLibrarysTabWalksIntoTheFieldsAndBack) {
         HeldKeys held(true, false);
         EXPECT_EQ(Key(h, GetFocus(), WM_KEYDOWN, VK_TAB), 1);
     }
-    HostPumpUntil(h, [] { return PaneHost().filteredKeys.size() >= 2; }, 1000);
+    HostPumpUntil(
+        h, [] { return PaneHost().filteredKeys.size() >= 2; }, 1000);
     HostPump(h, 300);
     EXPECT_EQ(PaneHost().filteredKeys, (std::vector<UINT>{VK_TAB, VK_TAB}));
     EXPECT_EQ(rec->currentField, kFieldBody);
@@ -243,14 +244,16 @@ TEST_F(HeaderKeys, TheEngineLibrarysTabIndentsASelectionOnceAndKeepsTheFocus) {
     SetFocus(widget);
     // Some text, all selected, through the engine library the editor loaded (asked for its
     // table again without changing its services or callbacks).
-    HMODULE library = GetModuleHandleW((ProgramFolder() + L"fixtures\\pane\\PmHtmleEdgeSub.dll").c_str());
+    HMODULE library =
+        GetModuleHandleW((ProgramFolder() + L"fixtures\\pane\\PmHtmleEdgeSub.dll").c_str());
     ASSERT_NE(library, nullptr);
     auto entry = reinterpret_cast<PmFnEdgeSubEntry>(GetProcAddress(library, "EdgeSubEntry"));
     const PmEngineFunctionTable* engine = entry(nullptr, nullptr, 0);
     ASSERT_NE(engine, nullptr);
     engine->ReplaceBodyInnerHTML(rec->edgeInstance, L"<p>some text</p>");
     engine->ExecCommandValue(rec->edgeInstance, L"selectAll", nullptr);
-    ASSERT_TRUE(HostPumpUntil(h, [&] { return table_->HasSelection(h) == 1; }, 3000));
+    ASSERT_TRUE(HostPumpUntil(
+        h, [&] { return table_->HasSelection(h) == 1; }, 3000));
     host_->modified.clear();
     PaneHost().filteredKeys.clear();
     // Two reports in quick succession: one indent; the synthesized Tab is swallowed.

@@ -17,11 +17,11 @@ struct PickerCall {
 };
 
 struct PaneHostState {
-    std::string headerOrder;            // what GetHeaderOrder writes (cut to the buffer)
+    std::string headerOrder;  // what GetHeaderOrder writes (cut to the buffer)
     std::vector<PickerCall> pickerCalls;
-    int filterAnswer = 0;               // FilterEditorKey's answer
-    std::vector<UINT> filteredKeys;     // the virtual keys the filter was asked about
-    HFONT paneFont = nullptr;           // GetPaneFont's answer
+    int filterAnswer = 0;            // FilterEditorKey's answer
+    std::vector<UINT> filteredKeys;  // the virtual keys the filter was asked about
+    HFONT paneFont = nullptr;        // GetPaneFont's answer
     int paneFontCalls = 0;
 };
 
