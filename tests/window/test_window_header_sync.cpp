@@ -55,13 +55,18 @@ TEST_F(HeaderSync, JapaneseAndEscapedTextSurviveTheRoundTrip) {
     EXPECT_EQ(Sync(h), header);
 }
 
-TEST_F(HeaderSync, BodyOnlyWindowsLeaveTheBlockAlone) {
+TEST_F(HeaderSync, BodyOnlyWindowsAndUnfilledPanesLeaveTheBlockAlone) {
     HWND h = EnterPane({});
     ASSERT_NE(h, nullptr);
     Fill(h, "To: t\r\n");
     Type(Edit(h, Record(h)->positionOf[kKindTo]), L"changed");
     ASSERT_EQ(table_->SetBareMode(h, 1), 1);
     EXPECT_EQ(Record(h)->headerPane, nullptr);
+    EXPECT_EQ(Sync(h), "To: t\r\n");
+    // Back in full mode the pane is new and empty until the next fill: it must not empty the
+    // fields of the block.
+    ASSERT_EQ(table_->SetBareMode(h, 0), 1);
+    ASSERT_NE(Record(h)->headerPane, nullptr);
     EXPECT_EQ(Sync(h), "To: t\r\n");
 }
 
