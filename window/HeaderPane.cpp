@@ -184,10 +184,13 @@ void SetAddressFieldFocused(EditorWindow* editor, bool focused) {
 }
 
 HWND CreateHeaderPane(EditorWindow* editor) {
+    // A new pane shows no header until it is filled; the rows of an earlier pane must not be
+    // written back from its empty edits.
+    for (int i = 0; i < kPanePositions; ++i) editor->kindAt[i] = editor->positionOf[i] = kKindNone;
     const LPARAM param = reinterpret_cast<LPARAM>(editor);
     LPCSTR name = MAKEINTRESOURCEA(IDD_HEADER_PANE);
-    HWND pane = Bridge().CreateDialogParam(Process().resourceModule, name, editor->window,
-                                           PaneProc, param);
+    HWND pane =
+        Bridge().CreateDialogParam(Process().resourceModule, name, editor->window, PaneProc, param);
     // A resource module without the pane's template: the library's own one.
     if (!pane && Process().resourceModule != LibraryInstance())
         pane = Bridge().CreateDialogParam(LibraryInstance(), name, editor->window, PaneProc, param);

@@ -16,9 +16,8 @@ inline constexpr int kKindNone = -1;
 inline constexpr int kPaneButtonIds[kPanePositions] = {IDC_HEADER_BUTTON_0, IDC_HEADER_BUTTON_1,
                                                        IDC_HEADER_BUTTON_2, IDC_HEADER_BUTTON_3,
                                                        IDC_HEADER_BUTTON_4};
-inline constexpr int kPaneEditIds[kPanePositions] = {IDC_HEADER_EDIT_0, IDC_HEADER_EDIT_1,
-                                                     IDC_HEADER_EDIT_2, IDC_HEADER_EDIT_3,
-                                                     IDC_HEADER_EDIT_4};
+inline constexpr int kPaneEditIds[kPanePositions] = {
+    IDC_HEADER_EDIT_0, IDC_HEADER_EDIT_1, IDC_HEADER_EDIT_2, IDC_HEADER_EDIT_3, IDC_HEADER_EDIT_4};
 // Posted to the pane: bring every row's line count up to date.
 inline constexpr UINT kMsgPaneRemeasure = WM_USER + 100;  // 1124
 // An edit holds at most this many characters; an update compares this many of the current text.

@@ -112,20 +112,22 @@ bool IsEngineWindow(const EditorWindow* editor, HWND window) {
     return GetClassNameW(window, name, 64) > 0 && wcsncmp(name, L"Chrome_WidgetWin_", 17) == 0;
 }
 
-bool OnTabOrEnter(EditorWindow* editor, const MSG* message) {
+// Any Tab ends the hand-over of a Tab the editor synthesized; the synthesized one itself, coming
+// back through the host's loop, is swallowed. True when the Tab is to be swallowed.
+bool EndSynthesizedTab(EditorWindow* editor) {
+    const bool swallow =
+        editor->tabTick != 0 && GetTickCount() - editor->tabTick < kSynthesizedTabWindowMs;
+    editor->tabTick = 0;
+    editor->engineTabPending = false;
+    return swallow;
+}
+
+bool OnTabOrEnter(EditorWindow* editor, const MSG* message, bool pendingEngineTab) {
     const bool tab = message->wParam == VK_TAB;
     const bool shift = KeyDown(VK_SHIFT);
     const int field = FocusedField(editor);
-    bool pendingEngineTab = editor->engineTabPending;
-    if (tab) {
-        const bool swallow =
-            editor->tabTick != 0 && GetTickCount() - editor->tabTick < kSynthesizedTabWindowMs;
-        editor->tabTick = 0;
-        editor->engineTabPending = false;
-        if (swallow) return true;
-    } else if (field == kFieldBody || KeyDown(VK_CONTROL)) {
-        return false;  // Enter moves only out of a header field, and Ctrl+Enter breaks the line
-    }
+    // Enter moves only out of a header field, and Ctrl+Enter breaks the line there.
+    if (!tab && (field == kFieldBody || KeyDown(VK_CONTROL))) return false;
     if (field != kFieldBody) {
         editor->currentField = field;
         MoveToField(editor, shift ? PreviousField(editor) : NextField(editor), pendingEngineTab);
@@ -147,8 +149,7 @@ bool OnTabOrEnter(EditorWindow* editor, const MSG* message) {
 }
 
 bool OnEscape(EditorWindow* editor) {
-    if (editor->currentField == kFieldBody && FocusInEditingArea(editor) &&
-        TextSelected(editor)) {
+    if (editor->currentField == kFieldBody && FocusInEditingArea(editor) && TextSelected(editor)) {
         RemoveSelection(editor);
         return true;
     }
@@ -187,10 +188,12 @@ void OnMouse(EditorWindow* editor, const MSG* message) {
 bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     auto filter = HostService<PmFnFilterEditorKey>(PmSvcFilterEditorKey);
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
+    const bool pendingEngineTab = editor->engineTabPending;
+    if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
     if (IsEngineWindow(editor, message->hwnd)) return false;
     switch (message->wParam) {
         case VK_TAB:
-        case VK_RETURN: return OnTabOrEnter(editor, message);
+        case VK_RETURN: return OnTabOrEnter(editor, message, pendingEngineTab);
         case VK_ESCAPE: return OnEscape(editor);
         default: return false;
     }

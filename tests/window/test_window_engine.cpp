@@ -36,6 +36,7 @@ TEST_F(EngineWindow, CaretAdvanceWaitsForTheHostMacroRetryingEvery300Ms) {
     ASSERT_NE(rec->edgeInstance, nullptr);
     rec->documentReady = true;
     rec->caretAdvance = 2;
+    rec->currentField = kFieldBody;
     TestHost::SetMacroExecuting(true);
     host_->macroQueries.clear();
     ASSERT_EQ(table_->ShowEditorWindow(h), 1);  // focuses the editing area and arms the advance

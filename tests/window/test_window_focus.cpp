@@ -77,9 +77,10 @@ protected:
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(ClassOf(target), targetClass);
         EXPECT_TRUE(IsChild(h, target));
+        Record(h)->currentField = kFieldBody;
         EXPECT_EQ(table_->ShowEditorWindow(h), 1);
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() == target; }, 2000))
-            << "showing in full mode without a header pane focuses the editing area";
+            << "showing with the body current focuses the editing area";
         EXPECT_EQ(table_->CloseEditorWindow(h), 1);
     }
 };

@@ -38,7 +38,7 @@ TEST_F(WindowLife, CreateMakesAShownChildOfTheHostWithALiveRecord) {
         EXPECT_EQ(rec->caretPoint.x, -1);
         EXPECT_TRUE(rec->firstFocusAfterLoad);
         EXPECT_NE(rec->ambientHost, nullptr);
-        EXPECT_EQ(rec->headerPane, nullptr);
+        EXPECT_EQ(rec->headerPane != nullptr, !c.bodyOnly) << "the header pane in full mode";
         EXPECT_EQ(rec->toolbarHeight, 0);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(WindowLife, RestoreEditorFocusActsOnlyAfterAnAltHandOver) {
     rec->altKeyFocus = true;
     table_->RestoreEditorFocus(h);
     EXPECT_FALSE(rec->altKeyFocus);
-    EXPECT_EQ(GetFocus(), table_->GetEngineWindow(h)) << "no header pane: the editing area";
+    EXPECT_EQ(GetFocus(), GetDlgItem(rec->headerPane, 1013)) << "the current field: From";
 }
 
 }  // namespace
