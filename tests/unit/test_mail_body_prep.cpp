@@ -155,18 +155,22 @@ TEST(StyleToCharRefs, WritesEachNonAsciiCharacterAsOneReference) {
     }
 }
 
-TEST(MakeBodyEditable, ReplacesTheFirstBodyStartTagOrPutsOneInFront) {
+TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOneInFront) {
     struct Case {
         std::string in;
         bool editable;
         std::string out;
     } cases[] = {
-        {"<html><BODY class=x>t</body>", true, "<html><body contenteditable=\"true\">t</body>"},
+        {"<html><BODY class=x>t</body>", true, "<html><body contenteditable=\"true\" class=x>t</body>"},
         {"<body contenteditable=\"true\">t", false, "<body>t"},
-        {"<\r\n body\tid=1>t", false, "<body>t"},
+        {"<\r\n body\tid=1>t", false, "<body\tid=1>t"},
+        {"<body bgcolor=\"#fff\" CONTENTEDITABLE='false' style=\"a:b\">", true,
+         "<body contenteditable=\"true\" bgcolor=\"#fff\" style=\"a:b\">"},
+        {"<body style=\"x\" contenteditable=\"true\">", false, "<body style=\"x\">"},
+        {"<body contenteditable>t", false, "<body>t"},
         {"</body><body>", false, "</body><body>"},
         {"<tbody><bodyx>t", false, "<body><tbody><bodyx>t"},
-        {"a<body x", false, "a<body>"},
+        {"a<body x", false, "a<body x>"},
         {"text", true, "<body contenteditable=\"true\">text"},
         {"\x82<body>", false, "<body>\x82<body>"},  // that "<" is a second byte
         {"", false, "<body>"},
