@@ -20,6 +20,42 @@ constexpr char kMessagingScript[] = R"JS((() => {
   } };
   Object.defineProperty(window.chrome, 'webview', { value: webview });
 })())JS";
+// A browser on Windows shows <img src="C:\..."> from the disk; this one takes "C:" for a URL
+// scheme and asks for nothing. Each such picture gets its file through a rule of a style sheet
+// the document's source never shows, so what the page's own attributes say stays as it was.
+constexpr char kDrivePictureScript[] = R"JS((() => {
+  const drive = /^[A-Za-z]:[\\/]/;
+  const seen = new Set();
+  let sheet = null;
+  const show = (img) => {
+    const src = img.getAttribute && img.getAttribute('src');
+    if (!src || !drive.test(src) || seen.has(src)) return;
+    seen.add(src);
+    if (!sheet) {
+      sheet = new CSSStyleSheet();
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    }
+    const parts = src.replace(/\\/g, '/').split('/');
+    const url = 'file:///' + parts[0] + '/' + parts.slice(1).map(encodeURIComponent).join('/');
+    sheet.insertRule('img[src="' + CSS.escape(src) + '"] { content: url("' + url + '"); }',
+                     sheet.cssRules.length);
+  };
+  const scan = (node) => {
+    if (node.tagName === 'IMG') show(node);
+    if (node.querySelectorAll) node.querySelectorAll('img[src]').forEach(show);
+  };
+  const start = () => {
+    scan(document);
+    new MutationObserver((records) => {
+      for (const r of records) {
+        if (r.type === 'attributes') show(r.target); else r.addedNodes.forEach(scan);
+      }
+    }).observe(document, {subtree: true, childList: true, attributes: true,
+                          attributeFilter: ['src']});
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+})())JS";
 constexpr HRESULT kClosedError = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 constexpr HRESULT kScriptError = E_FAIL;
 
@@ -133,6 +169,7 @@ void ViewImpl::SetUpSession(const std::string& sessionId, std::function<void(HRE
          {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}}})}});
     Send("Runtime.addBinding", {{"name", kBindingName}});
     Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kMessagingScript}});
+    Send("Page.addScriptToEvaluateOnNewDocument", {{"source", kDrivePictureScript}});
     Send("Emulation.setFocusEmulationEnabled", {{"enabled", true}});
     const HRESULT hr = Send("Runtime.evaluate", {{"expression", kMessagingScript}},
                             [ready](HRESULT e, const Json&) { ready(e); });

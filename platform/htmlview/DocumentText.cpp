@@ -65,8 +65,11 @@ HRESULT Document::InsertTextAtCaret(const wchar_t* text) {
                                L" if (!s.rangeCount || !document.body) return false;"
                                L" const r = s.getRangeAt(0);"
                                L" if (!document.body.contains(r.startContainer)) return false;"
-                               L" r.insertNode(document.createTextNode(" +
-                                   ScriptString(text) + L")); return true; })()");
+                               L" const t = document.createTextNode(" +
+                                   ScriptString(text) +
+                                   L"); r.deleteContents(); r.insertNode(t);"
+                                   L" r.setStartAfter(t); r.collapse(true);"
+                                   L" s.removeAllRanges(); s.addRange(r); return true; })()");
 }
 
 HRESULT Document::GetCharset(std::wstring* charset) {

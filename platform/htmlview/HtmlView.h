@@ -61,7 +61,8 @@ public:
     // replaced; E_FAIL when there is no caret or it is not inside the body.
     HRESULT GetCaretElementOuterHtml(std::wstring* html);
     HRESULT PutCaretElementOuterHtml(const wchar_t* html);
-    // Puts text into the document at the caret, as a text node; the caret stays before it.
+    // Puts text into the document at the caret (replacing a selection), as a text node, with the
+    // caret after it as after typing.
     HRESULT InsertTextAtCaret(const wchar_t* text);
     // The document's charset as IE keeps it: the encoding it was read with, until set.
     HRESULT GetCharset(std::wstring* charset);

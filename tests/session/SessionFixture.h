@@ -15,6 +15,7 @@ namespace session_tests {
 std::string MailText(const std::wstring& text);
 std::wstring WideOf(const std::string& mailText);
 std::wstring ReadUtf8File(const std::wstring& path);
+std::string Utf8Of(const std::wstring& text);  // for failure messages
 bool FileExists(const std::wstring& path);
 
 // A string value of the editor's settings key, restored (or removed) when the object ends.
