@@ -42,12 +42,8 @@ int PMCALL LoadMailBody(HWND hwnd, const char* header, const char* body, const c
     return editor ? ::LoadMailBody(editor, header, body, folder, caretMoves) : 0;
 }
 
-void ClearOutput(char* output, int capacity) {
-    if (output && capacity > 0) output[0] = '\0';
-}
-
+// A handle that names no editor window leaves the host's buffer as it was.
 int PMCALL GetMailHtml(HWND hwnd, char* output, int capacity, const char* folder) {
-    ClearOutput(output, capacity);
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor ? ::GetMailHtml(editor, output, capacity, folder) : 0;
 }
@@ -86,7 +82,6 @@ int PMCALL SetMailHeaders(HWND hwnd, const char* header, const char* folder) {
     return editor ? ::SetMailHeaders(editor, header, folder) : 0;
 }
 int PMCALL GetMailHeader(HWND hwnd, char* output, int capacity) {
-    ClearOutput(output, capacity);
     EditorWindow* editor = EditorFromWindow(hwnd);
     return editor ? ::GetMailHeader(editor, output, capacity) : 0;
 }
@@ -111,8 +106,12 @@ int PMCALL QueryStatusFlag() { return 1; }
 int PMCALL ShowVersionPage(HWND) { return 1; }
 
 int PMCALL PreSaveMail(HWND hwnd) {
-    if (EditorWindow* editor = EditorFromWindow(hwnd)) ::PreSaveMail(editor);
-    return 1;
+    EditorWindow* editor = EditorFromWindow(hwnd);
+    if (!editor) {
+        HostLog(0, "HtmlEditor: PreSaveMail");
+        return 1;
+    }
+    return ::PreSaveMail(editor);
 }
 
 int PMCALL ConvertTextToHtmlPart(const char* text, char* out, int size, int charset) {

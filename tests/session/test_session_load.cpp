@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionFixture.h"
+#include "testhost/HostFiles.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace session_tests {
@@ -11,18 +12,6 @@ namespace {
 class LoadTest : public SessionTest, public ::testing::WithParamInterface<int> {};
 
 std::string Body(const std::string& inner) { return "<html><head></head><body>" + inner + "</body></html>"; }
-
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
 
 std::wstring TempFilePath(const std::wstring& base) {
     wchar_t name[64];
@@ -65,7 +54,7 @@ TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     const std::string folder = MakeMailFolder("temp");
     HWND window = OpenMail(HeaderBlock({}), Body(MailText(L"<p>日本語</p>")), folder);
     ASSERT_NE(window, nullptr);
-    const std::string bytes = ReadBytes(TempFilePath(host_->BaseFolder()));
+    const std::string bytes = ReadFileBytes(TempFilePath(host_->BaseFolder()));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
@@ -76,7 +65,7 @@ TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     const std::string jis = "<html><body><p>\x1B$B$\"\x1B(B</p></body></html>";
     ASSERT_EQ(table_->LoadMailBody(window, HeaderBlock({}).c_str(), jis.c_str(), folder.c_str(), 0), 1);
     ASSERT_TRUE(WaitDocumentReady(window));
-    const std::string raw = ReadBytes(TempFilePath(host_->BaseFolder()));
+    const std::string raw = ReadFileBytes(TempFilePath(host_->BaseFolder()));
     EXPECT_NE(raw.find("\x1B$B$\"\x1B(B"), std::string::npos) << "JIS text is written as it is";
 }
 
@@ -157,7 +146,7 @@ TEST_F(SessionTest, SlotsRefuseForeignWindows) {
     char out[8] = "x";
     EXPECT_EQ(table_->LoadMailBody(foreign, "", "<p>x</p>", "", 0), 0);
     EXPECT_EQ(table_->GetMailHtml(foreign, out, sizeof out, ""), 0);
-    EXPECT_EQ(out[0], '\0');
+    EXPECT_EQ(out[0], 'x') << "a foreign window's buffer is not touched";
     EXPECT_EQ(table_->GetMailHeader(foreign, out, sizeof out), 0);
     EXPECT_EQ(table_->SetMailHeaders(foreign, "", ""), 0);
     EXPECT_EQ(table_->ReplaceMail(foreign, "", "", ""), 0);

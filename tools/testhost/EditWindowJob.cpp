@@ -8,6 +8,13 @@ namespace {
 
 constexpr wchar_t kEditorKey[] = L"Software\\Kelvaro\\Pellimor\\HtmlEditor";
 
+bool HasClass(HWND window, const wchar_t* name) {
+    wchar_t found[64];
+    return window && GetClassNameW(window, found, 64) > 0 && lstrcmpW(found, name) == 0;
+}
+
+}  // namespace
+
 void PumpFor(DWORD ms) {
     const DWORD start = GetTickCount();
     MSG msg;
@@ -19,13 +26,6 @@ void PumpFor(DWORD ms) {
         Sleep(5);
     }
 }
-
-bool HasClass(HWND window, const wchar_t* name) {
-    wchar_t found[64];
-    return window && GetClassNameW(window, found, 64) > 0 && lstrcmpW(found, name) == 0;
-}
-
-}  // namespace
 
 bool WriteEngineSetting(int engine) {
     HKEY key = nullptr;

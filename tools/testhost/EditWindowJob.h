@@ -16,6 +16,9 @@ struct EditWindowOptions {
     std::wstring screenshot;  // PNG of the host window with the first editor window
 };
 
+// Dispatches the thread's messages for ms milliseconds.
+void PumpFor(DWORD ms);
+
 // Writes the Engine setting where the editor reads it at entry. False when it cannot.
 bool WriteEngineSetting(int engine);
 

@@ -11,3 +11,11 @@ std::wstring MakeTempFolder(const wchar_t* prefix);
 
 // Deletes a folder with everything in it.
 void RemoveFolderTree(const std::wstring& folder);
+
+// A whole file's bytes (empty when it cannot be read) and writing them back.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// Code page 932 text, as the mail client keeps names and paths, to and from UTF-16.
+std::string Narrow932(const std::wstring& wide);
+std::wstring Wide932(const std::string& text);

@@ -2,23 +2,10 @@
 
 #include <string.h>
 
+#include "testhost/HostFiles.h"
 #include "testhost/TestHost.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& wide) {
-    int n = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(932, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring Widen(const std::string& text) {
-    int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(932, 0, text.c_str(), -1, out.data(), n);
-    return out;
-}
 
 // The file name after the last backslash or slash (code page 932 aware).
 std::string FileNameOf(const std::string& path) {
@@ -49,14 +36,14 @@ void AppendAttachHeader(std::string& header, const std::string& value) {
 // mail's directory, empty on failure.
 std::string CopyIntoAttachFolder(HostMail& mail, const char* path) {
     const std::string folder = mail.Directory() + mail.attachSubfolder + "\\";
-    CreateDirectoryW(Widen(mail.Directory()).c_str(), nullptr);
-    CreateDirectoryW(Widen(folder).c_str(), nullptr);
+    CreateDirectoryW(Wide932(mail.Directory()).c_str(), nullptr);
+    CreateDirectoryW(Wide932(folder).c_str(), nullptr);
     const std::string name = FileNameOf(path);
     std::string chosen = name;
-    for (int n = 1; GetFileAttributesW(Widen(folder + chosen).c_str()) != INVALID_FILE_ATTRIBUTES;
+    for (int n = 1; GetFileAttributesW(Wide932(folder + chosen).c_str()) != INVALID_FILE_ATTRIBUTES;
          ++n)
         chosen = std::to_string(n) + "_" + name;
-    if (!CopyFileW(Widen(path).c_str(), Widen(folder + chosen).c_str(), TRUE)) return {};
+    if (!CopyFileW(Wide932(path).c_str(), Wide932(folder + chosen).c_str(), TRUE)) return {};
     return mail.attachSubfolder + "\\" + chosen;
 }
 
@@ -77,7 +64,7 @@ bool TagIs(const char* p, const char* name) {
 }  // namespace
 
 std::string HostMail::Directory() const {
-    return Narrow(TestHost::Current().BaseFolder()) + folder + "\\";
+    return Narrow932(TestHost::Current().BaseFolder()) + folder + "\\";
 }
 
 HostMail& CurrentMail() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testhost/EditWindowJob.h"
+#include "testhost/HostFiles.h"
 #include "testhost/HostMail.h"
 #include "testhost/TestHost.h"
 #include "testhost/WindowShot.h"
@@ -13,41 +14,6 @@
 namespace {
 
 constexpr const char* kPictures[] = {"sakura.png", "tower.png"};
-
-void PumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < ms) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
-}
 
 // UTF-8 sample text to the mail client's code page 932, line breaks as CR LF.
 std::string MailTextOfUtf8(const std::string& utf8) {
@@ -65,13 +31,6 @@ std::string MailTextOfUtf8(const std::string& utf8) {
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), out.data(), n,
                         nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide932(const std::string& text) {
-    int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(932, 0, text.c_str(), -1, out.data(), n);
     return out;
 }
 
