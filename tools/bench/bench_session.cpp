@@ -44,16 +44,20 @@ std::string Sjis(const wchar_t* text) {
     return out;
 }
 
-// A newsletter-like mail of about bytes bytes: paragraphs of Japanese text, links and tables.
+// A long letter of about bytes bytes: paragraphs of Japanese text, now and then a link or a
+// small table.
 std::string MakeMail(size_t bytes) {
-    const std::string paragraph =
-        Sjis(L"<p>本日のお知らせです。新商品の入荷情報と、年末年始の営業時間についてご案内します。"
-             L"<a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += Sjis(L"本日のお知らせです。新商品の入荷情報と、年末年始の営業時間についてご案内します。");
+    const std::string paragraph = "<p>" + text + "</p>\r\n";
+    const std::string link = Sjis(L"<p><a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
     const std::string table =
         Sjis(L"<table border=\"1\"><tr><td>商品</td><td>価格</td></tr>"
              L"<tr><td>りんご</td><td>100円</td></tr></table>\r\n");
     std::string html = "<html><head><title>news</title></head><body>\r\n";
-    for (int i = 0; html.size() + 64 < bytes; ++i) html += (i % 8 == 7) ? table : paragraph;
+    for (int i = 0; html.size() + paragraph.size() + 64 < bytes; ++i)
+        html += (i % 16 == 7) ? table : (i % 16 == 15) ? link : paragraph;
     return html + "</body></html>\r\n";
 }
 
@@ -67,15 +71,10 @@ bool CopyPreparedFile(const std::wstring& base, const std::wstring& to) {
     return CopyFileW((base + name).c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-// The editor's side: LoadMailBody to a ready document, then GetMailHtml.
-bool MeasureEditor(const std::string& body, const std::wstring& preparedCopy, Figures* f) {
-    TestHost host;
-    if (!host.LoadEditor()) return false;
+// The editor's side: LoadMailBody to a ready document, then GetMailHtml, in one window.
+bool MeasureEditor(TestHost& host, HWND window, const std::string& body,
+                   const std::wstring& preparedCopy, Figures* f) {
     const PmEditorFunctionTable* table = host.Entry();
-    if (!table) return false;
-    ShowWindow(host.ParentWindow(), SW_SHOW);
-    HWND window = table->CreateEditorWindow(host.ParentWindow());
-    if (!window) return false;
     auto* record = static_cast<EditorWindow*>(table->GetEditorObject(window));
     const std::string header = "From: a@example.jp\r\nSubject: bench\r\n\r\n";
     std::vector<double> loads, saves;
@@ -95,23 +94,42 @@ bool MeasureEditor(const std::string& body, const std::wstring& preparedCopy, Fi
     }
     f->loadMs = Median(loads);
     f->saveMs = Median(saves);
-    const bool copied = CopyPreparedFile(host.BaseFolder(), preparedCopy);
-    DestroyWindow(window);
-    return copied;
+    return CopyPreparedFile(host.BaseFolder(), preparedCopy);
 }
 
 // The browser's side: the engine navigating to the prepared file, then its document source.
 bool MeasureBrowser(const std::wstring& prepared, Figures* f) {
+    // The engine library is bound to this side now (the editor that bound it is gone).
+    edgesub_harness::EdgeLibrary& library = edgesub_harness::Library();
+    if (!library.entry) return false;
+    {
+        TestHost host;
+        library.table =
+            library.entry(&host.Services(), &edgesub_harness::RecordingCallbacks(), 0);
+    }
     edgesub_harness::EdgeInstance edge;
-    if (!edge.Ready()) return false;
+    if (!edge.Ready()) {
+        printf("note engine_not_ready\n");
+        return false;
+    }
+    // Shown and sized as the editor's editing area was, so both draw the same document.
+    ShowWindow(TestHost::Current().ParentWindow(), SW_SHOW);
+    RECT client{};
+    GetClientRect(TestHost::Current().ParentWindow(), &client);
+    edge.T().SetEdgeWindowPos(edge.Handle(), 0, 0, client.right, client.bottom);
     std::vector<double> loads, fetches;
     for (int round = 0; round < kRounds; ++round) {
         const int before = edge.Log().navigationCompleted;
         const double start = NowMs();
-        if (!edge.T().NavigateW(edge.Handle(), prepared.c_str())) return false;
-        if (!edgesub_harness::PumpUntil([&] { return edge.Log().navigationCompleted > before; },
-                                        kReadyTimeoutMs))
+        if (!edge.T().NavigateW(edge.Handle(), prepared.c_str())) {
+            printf("note navigate_failed\n");
             return false;
+        }
+        if (!edgesub_harness::PumpUntil([&] { return edge.Log().navigationCompleted > before; },
+                                        kReadyTimeoutMs)) {
+            printf("note navigation_never_completed\n");
+            return false;
+        }
         loads.push_back(NowMs() - start);
         edgesub_harness::PumpFor(300);
         const double fetchStart = NowMs();
@@ -130,6 +148,7 @@ double Ratio(double a, double b) { return a > 0 && b > 0 ? a / b : -1; }
 }  // namespace
 
 int main() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
     RegDisablePredefinedCache();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     edgesub_harness::ScratchAppData appData;
@@ -146,14 +165,30 @@ int main() {
         Figures* figures;
         const wchar_t* name;
     } sizes[] = {{1u << 20, &one, L"prepared-1mb.html"}, {10u << 20, &ten, L"prepared-10mb.html"}};
-    for (const auto& size : sizes) {
-        const std::string body = MakeMail(size.bytes);
-        const std::wstring prepared = folder + size.name;
-        if (!MeasureEditor(body, prepared, size.figures)) {
-            printf("error editor_%zu\n", size.bytes);
+    // The editor first for both sizes, then the engine alone: the engine library is bound to one
+    // client at a time, and the editor cannot be bound again once the bench took it over.
+    {
+        TestHost host;
+        const PmEditorFunctionTable* table = host.LoadEditor() ? host.Entry() : nullptr;
+        HWND window = table ? table->CreateEditorWindow(host.ParentWindow()) : nullptr;
+        if (!window) {
+            printf("error no_editor_window\n");
             return 2;
         }
-        if (!MeasureBrowser(prepared, size.figures)) {
+        ShowWindow(host.ParentWindow(), SW_SHOW);
+        for (const auto& size : sizes) {
+            printf("note editor %zu\n", size.bytes);
+            if (!MeasureEditor(host, window, MakeMail(size.bytes), folder + size.name,
+                               size.figures)) {
+                printf("error editor_%zu\n", size.bytes);
+                return 2;
+            }
+        }
+        table->CloseEditorWindow(window);
+    }
+    for (const auto& size : sizes) {
+        printf("note browser %zu\n", size.bytes);
+        if (!MeasureBrowser(folder + size.name, size.figures)) {
             printf("error browser_%zu\n", size.bytes);
             return 3;
         }
