@@ -57,9 +57,8 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     }
     StoreMailFolder(editor, folder);
     editor->caretAdvance = caretMoves;
-    const std::string attachFolder =
-        GetAttachFolder(header ? header : "", HostBaseFolder().c_str(), editor->mailFolder.c_str(),
-                        kPathSize);
+    const std::string attachFolder = GetAttachFolder(header ? header : "", HostBaseFolder().c_str(),
+                                                     editor->mailFolder.c_str(), kPathSize);
 
     const size_t bodyLength = body ? strlen(body) : 0;
     if (bodyLength > static_cast<size_t>(kMaxMailBodyBytes)) {

@@ -65,8 +65,8 @@ bool ReadCheckedHtml(EditorWindow* editor, bool wholeBody, CAddBuffer& html) {
     pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
     if (!document) return false;
     std::wstring text;
-    const HRESULT hr = wholeBody ? document->GetBodyInnerHtml(&text)
-                                 : document->GetCaretElementOuterHtml(&text);
+    const HRESULT hr =
+        wholeBody ? document->GetBodyInnerHtml(&text) : document->GetCaretElementOuterHtml(&text);
     if (FAILED(hr)) return false;
     return html.AppendWide(text.c_str(), static_cast<int>(text.size())) != 0 || text.empty();
 }
@@ -115,7 +115,8 @@ public:
                            : wholeBody_ ? document->PutBodyInnerHtml(wide.WideData())
                                         : document->PutCaretElementOuterHtml(wide.WideData());
         if (SUCCEEDED(hr)) return true;
-        HostLog(0, wholeBody_ ? "put_innerHTML failed, code=%08X" : "put_outerHTML failed, code=%08X",
+        HostLog(0,
+                wholeBody_ ? "put_innerHTML failed, code=%08X" : "put_outerHTML failed, code=%08X",
                 static_cast<unsigned>(hr));
         return false;
     }
@@ -199,8 +200,8 @@ void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int
     std::string paths;
     CAddBuffer removal;
     int questionCount = 0;
-    const int removalCount = CollectRemovedImages(oldList.Data(), oldCount, newList.Data(), newCount,
-                                                  &paths, removal, &questionCount);
+    const int removalCount = CollectRemovedImages(oldList.Data(), oldCount, newList.Data(),
+                                                  newCount, &paths, removal, &questionCount);
     if (questionCount == 0) return;
     std::wstring text =
         L"HTMLメール中から削除されたイメージを添付ファイルからも取り消しますか？\n\n"

@@ -251,8 +251,9 @@ std::string BodyAttributesWithoutEditable(const char* s, int from, int to) {
             i = nameEnd;
         }
         if (i == start) ++i;  // a lone "/" or stray byte: keep it and go on
-        const bool editable = nameEnd - nameStart == 15 &&
-                              StartsWithWord(s + nameStart, nameEnd - nameStart, "contenteditable", 15);
+        const bool editable =
+            nameEnd - nameStart == 15 &&
+            StartsWithWord(s + nameStart, nameEnd - nameStart, "contenteditable", 15);
         if (!editable) kept.append(s + start, i - start);
     }
     return kept;
@@ -270,8 +271,7 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
         if (!KeywordAt(s, n, p, "body", 4)) continue;
         const int end = TagEnd(s, n, i);
         const int attributesEnd = end < 0 ? n : end - 1;
-        const std::string tag =
-            open + BodyAttributesWithoutEditable(s, p + 4, attributesEnd) + ">";
+        const std::string tag = open + BodyAttributesWithoutEditable(s, p + 4, attributesEnd) + ">";
         return html.Replace(i, (end < 0 ? n : end) - i, tag.data(), static_cast<int>(tag.size()));
     }
     const std::string tag = open + ">";

@@ -72,8 +72,8 @@ int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* fo
     if (output && capacity > 0) output[0] = '\0';
     SyncHeaderFields(editor);
     CAddBuffer html;
-    const bool read = editor->edgeInstance ? ReadEngineDocument(editor, html)
-                                           : ReadViewDocument(editor, html);
+    const bool read =
+        editor->edgeInstance ? ReadEngineDocument(editor, html) : ReadViewDocument(editor, html);
     if (!read) return 0;
     CAddBuffer mail;
     const int headerLength = editor->headerText.Length();
@@ -82,9 +82,8 @@ int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* fo
         return 0;
     const std::string attachFolder = GetAttachFolder(
         editor->headerText.Data(), HostBaseFolder().c_str(), folder ? folder : "", kPathSize);
-    if (!attachFolder.empty() &&
-        LocalizeImageLinks(mail, headerLength, attachFolder.c_str(), LinkDirection::kSave, false) <
-            0)
+    if (!attachFolder.empty() && LocalizeImageLinks(mail, headerLength, attachFolder.c_str(),
+                                                    LinkDirection::kSave, false) < 0)
         return 0;
     return CopyOut(mail, output, capacity);
 }

@@ -36,8 +36,8 @@ bool WriteWholeFile(const std::string& path, const CAddBuffer& content) {
     TextToWideBounded(widePath.data(), path.c_str(), static_cast<int>(widePath.size()));
     widePath.resize(wcslen(widePath.c_str()));
     ScopedKernelHandle file(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_ARCHIVE, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!file) return false;
     DWORD written = 0;
     if (!WriteFile(file.get(), content.Data(), static_cast<DWORD>(content.Length()), &written,

@@ -56,8 +56,8 @@ bool FindInHeaderFields(EditorWindow* editor, const char* text) {
         const char* hit = strstr(field.c_str(), text);
         if (!hit) continue;
         const int start = CharacterIndex(field.c_str(), static_cast<int>(hit - field.c_str()));
-        const int end = CharacterIndex(field.c_str(),
-                                       static_cast<int>(hit - field.c_str() + strlen(text)));
+        const int end =
+            CharacterIndex(field.c_str(), static_cast<int>(hit - field.c_str() + strlen(text)));
         SendMessageW(edit, EM_SETSEL, end, start);
         SetFocus(edit);
         return true;

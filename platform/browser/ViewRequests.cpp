@@ -66,8 +66,8 @@ std::wstring LocalPathOfFileUrl(const std::string& url) {
 // "file:///C:/...": what a Windows path in a page (a picture's src while a mail is edited) turns
 // into. The browser itself would look for it in its own file system, where it does not exist.
 bool IsDriveFileUrl(const std::string& url) {
-    return url.size() > 11 && _strnicmp(url.c_str(), "file:///", 8) == 0 && isalpha(uint8_t(url[8])) &&
-           url[9] == ':' && url[10] == '/';
+    return url.size() > 11 && _strnicmp(url.c_str(), "file:///", 8) == 0 &&
+           isalpha(uint8_t(url[8])) && url[9] == ':' && url[10] == '/';
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string* bytes) {
@@ -87,7 +87,7 @@ std::string ContentTypeOf(const std::wstring& path) {
     const size_t dot = path.rfind(L'.');
     const std::wstring ext = dot == std::wstring::npos ? L"" : path.substr(dot + 1);
     static const std::pair<const wchar_t*, const char*> kImageTypes[] = {
-        {L"png", "image/png"},  {L"gif", "image/gif"},     {L"jpg", "image/jpeg"},
+        {L"png", "image/png"},   {L"gif", "image/gif"},    {L"jpg", "image/jpeg"},
         {L"jpeg", "image/jpeg"}, {L"bmp", "image/bmp"},    {L"svg", "image/svg+xml"},
         {L"webp", "image/webp"}, {L"ico", "image/x-icon"}, {L"css", "text/css"}};
     for (const auto& [name, type] : kImageTypes)

@@ -22,7 +22,8 @@ HRESULT EvaluateTrue(View* view, const std::wstring& script) {
 }
 
 // The element the caret stands in, inside the body; null otherwise.
-constexpr wchar_t kCaretElement[] = LR"JS(
+constexpr wchar_t kCaretElement[] =
+    LR"JS(
       const s = getSelection();
       if (!s.rangeCount || !document.body) return null;
       let n = s.getRangeAt(0).startContainer;
@@ -32,7 +33,8 @@ constexpr wchar_t kCaretElement[] = LR"JS(
 }  // namespace
 
 HRESULT Document::GetTopOuterHtml(std::wstring* html) {
-    return EvaluateString(view_, LR"JS((() => {
+    return EvaluateString(view_,
+                          LR"JS((() => {
       let e = document.body;
       if (!e) return null;
       while (e.parentElement) e = e.parentElement;
@@ -42,9 +44,8 @@ HRESULT Document::GetTopOuterHtml(std::wstring* html) {
 }
 
 HRESULT Document::GetCaretElementOuterHtml(std::wstring* html) {
-    return EvaluateString(view_,
-                          std::wstring(L"(() => {") + kCaretElement + L" return n.outerHTML; })()",
-                          html);
+    return EvaluateString(
+        view_, std::wstring(L"(() => {") + kCaretElement + L" return n.outerHTML; })()", html);
 }
 
 HRESULT Document::PutCaretElementOuterHtml(const wchar_t* html) {
@@ -61,15 +62,16 @@ HRESULT Document::PutCaretElementOuterHtml(const wchar_t* html) {
 
 HRESULT Document::InsertTextAtCaret(const wchar_t* text) {
     if (text == nullptr) return E_INVALIDARG;
-    return EvaluateTrue(view_, L"(() => { const s = getSelection();"
-                               L" if (!s.rangeCount || !document.body) return false;"
-                               L" const r = s.getRangeAt(0);"
-                               L" if (!document.body.contains(r.startContainer)) return false;"
-                               L" const t = document.createTextNode(" +
-                                   ScriptString(text) +
-                                   L"); r.deleteContents(); r.insertNode(t);"
-                                   L" r.setStartAfter(t); r.collapse(true);"
-                                   L" s.removeAllRanges(); s.addRange(r); return true; })()");
+    return EvaluateTrue(view_,
+                        L"(() => { const s = getSelection();"
+                        L" if (!s.rangeCount || !document.body) return false;"
+                        L" const r = s.getRangeAt(0);"
+                        L" if (!document.body.contains(r.startContainer)) return false;"
+                        L" const t = document.createTextNode(" +
+                            ScriptString(text) +
+                            L"); r.deleteContents(); r.insertNode(t);"
+                            L" r.setStartAfter(t); r.collapse(true);"
+                            L" s.removeAllRanges(); s.addRange(r); return true; })()");
 }
 
 HRESULT Document::GetCharset(std::wstring* charset) {

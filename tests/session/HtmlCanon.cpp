@@ -10,7 +10,9 @@ namespace session_tests {
 
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f'; }
+bool IsSpace(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f';
+}
 
 std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
@@ -29,9 +31,9 @@ void AppendCodePoint(std::wstring& out, unsigned long cp) {
 
 std::wstring DecodeEntities(const std::wstring& text) {
     static const std::pair<const wchar_t*, wchar_t> kNamed[] = {
-        {L"lt", L'<'},       {L"gt", L'>'},      {L"amp", L'&'},     {L"quot", L'"'},
-        {L"apos", L'\''},    {L"nbsp", 0x00A0},  {L"copy", 0x00A9},  {L"reg", 0x00AE},
-        {L"trade", 0x2122},  {L"hellip", 0x2026}, {L"mdash", 0x2014}, {L"yen", 0x00A5}};
+        {L"lt", L'<'},      {L"gt", L'>'},       {L"amp", L'&'},     {L"quot", L'"'},
+        {L"apos", L'\''},   {L"nbsp", 0x00A0},   {L"copy", 0x00A9},  {L"reg", 0x00AE},
+        {L"trade", 0x2122}, {L"hellip", 0x2026}, {L"mdash", 0x2014}, {L"yen", 0x00A5}};
     std::wstring out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != L'&') {
@@ -153,7 +155,8 @@ void Walk(const std::wstring& html, std::vector<std::wstring>* tokens, OnTag onT
     size_t i = 0;
     size_t textStart = 0;
     auto flushText = [&](size_t end) {
-        if (tokens && end > textStart) AddText(*tokens, html.substr(textStart, end - textStart), true);
+        if (tokens && end > textStart)
+            AddText(*tokens, html.substr(textStart, end - textStart), true);
     };
     while (i < html.size()) {
         if (html[i] != L'<') {
@@ -201,9 +204,10 @@ std::vector<std::wstring> CanonicalTokens(const std::wstring& html) {
     std::vector<std::wstring> tokens;
     Walk(html, &tokens, [&](Tag& tag) {
         if (tag.end) return;
-        tag.attributes.erase(std::remove_if(tag.attributes.begin(), tag.attributes.end(),
-                                            [](const auto& a) { return a.first == L"contenteditable"; }),
-                             tag.attributes.end());
+        tag.attributes.erase(
+            std::remove_if(tag.attributes.begin(), tag.attributes.end(),
+                           [](const auto& a) { return a.first == L"contenteditable"; }),
+            tag.attributes.end());
         const bool implied = tag.name == L"html" || tag.name == L"head" || tag.name == L"body" ||
                              tag.name == L"tbody";
         if (implied && tag.attributes.empty()) return;

@@ -102,7 +102,8 @@ TEST_P(CorpusTest, SavedUneditedGivesTheSameDocument) {
     ASSERT_FALSE(mail.empty());
     ExpectAttachmentsInStep(mail, p);
     const std::wstring saved = WideOf(mail.substr(p.header.size()));
-    EXPECT_EQ(JoinLines(CanonicalTokens(saved)), JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
+    EXPECT_EQ(JoinLines(CanonicalTokens(saved)),
+              JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
     EXPECT_EQ(saved.find(L"[if"), std::wstring::npos) << "conditional comments are dropped";
     EXPECT_EQ(saved.find(L"contenteditable"), std::wstring::npos);
     EXPECT_EQ(ReadHeader(window), p.header);
@@ -130,11 +131,13 @@ TEST_P(CorpusTest, TextPutInAtTheCaretIsSavedAndTheRestKept) {
     // the insertion split or joined compare equal once their pieces are put together again.
     auto joined = [](const std::vector<std::wstring>& tokens) {
         std::wstring all;
-        for (const std::wstring& t : tokens) all += t.rfind(L"#text:", 0) == 0 ? t.substr(6) : L"\n" + t + L"\n";
+        for (const std::wstring& t : tokens)
+            all += t.rfind(L"#text:", 0) == 0 ? t.substr(6) : L"\n" + t + L"\n";
         all.erase(std::remove(all.begin(), all.end(), L' '), all.end());
         return all;
     };
-    EXPECT_EQ(joined(CanonicalTokens(saved)), joined(CanonicalTokens(ExpectedDocument(p.original))));
+    EXPECT_EQ(joined(CanonicalTokens(saved)),
+              joined(CanonicalTokens(ExpectedDocument(p.original))));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, std::wstring>>& info) {

@@ -52,7 +52,8 @@ protected:
 TEST_P(ImageTest, APictureFromElsewhereIsAttachedWhenTheMailIsSaved) {
     EnterEngine(GetParam());
     const std::string outside = OutsidePicture(L"holiday.png");
-    HWND window = OpenWithAttachment(L"<p>写真 <img src=\"first.png\"> <img src=\"" + WideOf(outside) + L"\"></p>");
+    HWND window = OpenWithAttachment(L"<p>写真 <img src=\"first.png\"> <img src=\"" +
+                                     WideOf(outside) + L"\"></p>");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(table_->PreSaveMail(window), 1);
     ASSERT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
@@ -83,7 +84,8 @@ TEST_P(ImageTest, TheHostsAnswerToAddAttachDecidesTheLink) {
         {AttachMode::kNoHeader, true, "attach invalid 1,1", nullptr},
         {AttachMode::kNoHeader, false, "attach header not found", nullptr},
         {AttachMode::kTwoHeaders, true, "attach invalid 3,1", nullptr},
-        {AttachMode::kRefuse, true, "AddAttach failed", L"画像ファイルを添付ファイル化するのに失敗しました"},
+        {AttachMode::kRefuse, true, "AddAttach failed",
+         L"画像ファイルを添付ファイル化するのに失敗しました"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logLine);
@@ -172,7 +174,8 @@ TEST_P(ImageTest, ValuesAndLinksLeavingTheMailDirectoryAreNotTakenForAttachments
         SCOPED_TRACE(c.link);
         CurrentMail().attachRequests.clear();
         header_ = HeaderBlock({c.attachValue});
-        HWND window = OpenMail(header_, Body(std::string("<p><img src=\"") + c.link + "\"></p>"), folder_);
+        HWND window =
+            OpenMail(header_, Body(std::string("<p><img src=\"") + c.link + "\"></p>"), folder_);
         ASSERT_NE(window, nullptr);
         MessageBoxWatcher boxes(IDNO);
         table_->PreSaveMail(window);

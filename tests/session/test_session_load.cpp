@@ -11,7 +11,9 @@ namespace {
 
 class LoadTest : public SessionTest, public ::testing::WithParamInterface<int> {};
 
-std::string Body(const std::string& inner) { return "<html><head></head><body>" + inner + "</body></html>"; }
+std::string Body(const std::string& inner) {
+    return "<html><head></head><body>" + inner + "</body></html>";
+}
 
 std::wstring TempFilePath(const std::wstring& base) {
     wchar_t name[64];
@@ -57,13 +59,15 @@ TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     const std::string bytes = ReadFileBytes(TempFilePath(host_->BaseFolder()));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2),
+                            (bytes.size() - 2) / 2);
     EXPECT_NE(text.find(L"<p>日本語</p>"), std::wstring::npos);
     EXPECT_EQ(text.find(L"contenteditable") != std::wstring::npos, GetParam() == 1)
         << "only the engine library edits through the body's attribute";
 
     const std::string jis = "<html><body><p>\x1B$B$\"\x1B(B</p></body></html>";
-    ASSERT_EQ(table_->LoadMailBody(window, HeaderBlock({}).c_str(), jis.c_str(), folder.c_str(), 0), 1);
+    ASSERT_EQ(table_->LoadMailBody(window, HeaderBlock({}).c_str(), jis.c_str(), folder.c_str(), 0),
+              1);
     ASSERT_TRUE(WaitDocumentReady(window));
     const std::string raw = ReadFileBytes(TempFilePath(host_->BaseFolder()));
     EXPECT_NE(raw.find("\x1B$B$\"\x1B(B"), std::string::npos) << "JIS text is written as it is";
@@ -76,13 +80,15 @@ TEST_P(LoadTest, AnUnwritableTemporaryFileStillShowsTheMail) {
     const std::wstring tempFolder = host_->BaseFolder() + L"TempMail";
     RemoveDirectoryW(tempFolder.c_str());
     // A file where the folder belongs: nothing can be created inside it.
-    HANDLE blocker = CreateFileW(tempFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE blocker =
+        CreateFileW(tempFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
     CloseHandle(blocker);
     HWND window = OpenMail(HeaderBlock({}), Body(MailText(L"<p>メモリから表示</p>")), folder);
     ASSERT_NE(window, nullptr);
     const std::wstring saved = WideOf(ReadMail(window, folder));
-    EXPECT_NE(saved.find(L"メモリから表示"), std::wstring::npos) << std::string(saved.begin(), saved.end());
+    EXPECT_NE(saved.find(L"メモリから表示"), std::wstring::npos)
+        << std::string(saved.begin(), saved.end());
     DeleteFileW(tempFolder.c_str());
 }
 
@@ -102,7 +108,8 @@ TEST_P(LoadTest, TheStyleSheetGoesInOnceAcrossSaveAndLoad) {
     const std::string twice = ReadMail(window, folder).substr(header.size());
     auto count = [](const std::string& text) {
         int n = 0;
-        for (size_t at = 0; (at = text.find("p { margin: 0; }", at)) != std::string::npos; ++at) ++n;
+        for (size_t at = 0; (at = text.find("p { margin: 0; }", at)) != std::string::npos; ++at)
+            ++n;
         return n;
     };
     EXPECT_EQ(count(once), 1) << once;

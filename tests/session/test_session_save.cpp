@@ -74,7 +74,8 @@ TEST_P(SaveTest, InsertedTextKeepsItsLineBreaks) {
     ASSERT_NE(first, std::wstring::npos) << Utf8Of(saved);
     ASSERT_NE(second, std::wstring::npos) << Utf8Of(saved);
     const std::wstring between = saved.substr(first + 3, second - first - 3);
-    EXPECT_TRUE(between.find(L"<br") != std::wstring::npos || between.find(L"<p") != std::wstring::npos ||
+    EXPECT_TRUE(between.find(L"<br") != std::wstring::npos ||
+                between.find(L"<p") != std::wstring::npos ||
                 between.find(L"<div") != std::wstring::npos)
         << "a break between the lines: " << Utf8Of(between);
     EXPECT_NE(saved.find(L"元の文"), std::wstring::npos);
@@ -96,7 +97,8 @@ TEST_F(SessionTest, FindTextSearchesTheBodyThenTheHeaderFields) {
 TEST_F(SessionTest, TheCaretComesBackAsLineAndColumnOfThePlainText) {
     EnterEngine(2);
     const std::string folder = MakeMailFolder("caret");
-    HWND window = OpenMail(HeaderBlock({}), Body(L"<p>一行目</p><p>二行目</p><p>あいうえ</p>"), folder);
+    HWND window =
+        OpenMail(HeaderBlock({}), Body(L"<p>一行目</p><p>二行目</p><p>あいうえ</p>"), folder);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(table_->FindText(window, MailText(L"うえ").c_str()), 1);
     int column = 0, line = 0;

@@ -49,12 +49,14 @@ std::string Sjis(const wchar_t* text) {
 std::string MakeMail(size_t bytes) {
     std::string text;
     for (int i = 0; i < 40; ++i)
-        text += Sjis(L"本日のお知らせです。新商品の入荷情報と、年末年始の営業時間についてご案内します。");
+        text += Sjis(
+            L"本日のお知らせです。新商品の入荷情報と、年末年始の営業時間についてご案内します。");
     const std::string paragraph = "<p>" + text + "</p>\r\n";
-    const std::string link = Sjis(L"<p><a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
-    const std::string table =
-        Sjis(L"<table border=\"1\"><tr><td>商品</td><td>価格</td></tr>"
-             L"<tr><td>りんご</td><td>100円</td></tr></table>\r\n");
+    const std::string link =
+        Sjis(L"<p><a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
+    const std::string table = Sjis(
+        L"<table border=\"1\"><tr><td>商品</td><td>価格</td></tr>"
+        L"<tr><td>りんご</td><td>100円</td></tr></table>\r\n");
     std::string html = "<html><head><title>news</title></head><body>\r\n";
     for (int i = 0; html.size() + paragraph.size() + 64 < bytes; ++i)
         html += (i % 16 == 7) ? table : (i % 16 == 15) ? link : paragraph;
@@ -104,8 +106,7 @@ bool MeasureBrowser(const std::wstring& prepared, Figures* f) {
     if (!library.entry) return false;
     {
         TestHost host;
-        library.table =
-            library.entry(&host.Services(), &edgesub_harness::RecordingCallbacks(), 0);
+        library.table = library.entry(&host.Services(), &edgesub_harness::RecordingCallbacks(), 0);
     }
     edgesub_harness::EdgeInstance edge;
     if (!edge.Ready()) {

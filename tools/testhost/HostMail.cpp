@@ -56,9 +56,8 @@ void RemoveAttachHeader(std::string& header, const std::string& value) {
 
 bool TagIs(const char* p, const char* name) {
     const size_t n = strlen(name);
-    return _strnicmp(p, name, n) == 0 &&
-           (p[n] == '>' || p[n] == ' ' || p[n] == '/' || p[n] == '\t' || p[n] == '\r' ||
-            p[n] == '\n');
+    return _strnicmp(p, name, n) == 0 && (p[n] == '>' || p[n] == ' ' || p[n] == '/' ||
+                                          p[n] == '\t' || p[n] == '\r' || p[n] == '\n');
 }
 
 }  // namespace
@@ -150,8 +149,8 @@ std::string RenderPlainText(const char* html) {
         static const struct {
             const char* entity;
             char byte;
-        } kEntities[] = {{"&nbsp;", ' '}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'},
-                         {"&quot;", '"'}};
+        } kEntities[] = {
+            {"&nbsp;", ' '}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}};
         bool entity = false;
         for (const auto& e : kEntities) {
             const size_t n = strlen(e.entity);

@@ -27,9 +27,9 @@ struct HostMail {
     AttachMode attachMode = AttachMode::kCopy;
     std::string rewriteSuffix;  // appended by the rewrite service when not empty
 
-    std::vector<std::string> attachRequests;              // paths AddAttach was called with
-    std::vector<std::vector<std::string>> removedLists;   // RemoveAttachments calls
-    std::vector<std::string> rewritten;                   // paths the rewrite service saw
+    std::vector<std::string> attachRequests;             // paths AddAttach was called with
+    std::vector<std::vector<std::string>> removedLists;  // RemoveAttachments calls
+    std::vector<std::string> rewritten;                  // paths the rewrite service saw
     int plainTextCalls = 0;
 
     // The mail's directory: base folder, folder, "\" (code page 932).

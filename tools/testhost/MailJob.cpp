@@ -29,8 +29,8 @@ std::string MailTextOfUtf8(const std::string& utf8) {
     n = WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), nullptr, 0,
                             nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), out.data(), n,
-                        nullptr, nullptr);
+    WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
