@@ -21,14 +21,6 @@ std::wstring CommandValue(const VARIANT* value) {
     }
 }
 
-HRESULT StringResult(View* view, const std::wstring& script, std::wstring* text) {
-    if (text == nullptr) return E_POINTER;
-    std::wstring json;
-    HRESULT hr = view->Evaluate(script, &json);
-    if (FAILED(hr)) return hr;
-    return ParseJsonString(json, text) ? S_OK : E_FAIL;
-}
-
 HRESULT BoolResult(View* view, const std::wstring& script, VARIANT_BOOL* answer) {
     if (answer == nullptr) return E_POINTER;
     std::wstring json;
@@ -48,6 +40,14 @@ std::wstring Supported(const wchar_t* name, const std::wstring& expression) {
 }
 
 }  // namespace
+
+HRESULT StringResult(View* view, const std::wstring& script, std::wstring* text) {
+    if (text == nullptr) return E_POINTER;
+    std::wstring json;
+    HRESULT hr = view->Evaluate(script, &json);
+    if (FAILED(hr)) return hr;
+    return ParseJsonString(json, text) ? S_OK : E_FAIL;
+}
 
 HRESULT Document::GetBodyOuterHtml(std::wstring* html) {
     return StringResult(view_, L"document.body ? document.body.outerHTML : null", html);

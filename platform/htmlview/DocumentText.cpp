@@ -6,14 +6,6 @@ namespace pmv {
 
 namespace {
 
-HRESULT EvaluateString(View* view, const std::wstring& script, std::wstring* text) {
-    if (text == nullptr) return E_POINTER;
-    std::wstring json;
-    HRESULT hr = view->Evaluate(script, &json);
-    if (FAILED(hr)) return hr;
-    return ParseJsonString(json, text) ? S_OK : E_FAIL;
-}
-
 HRESULT EvaluateTrue(View* view, const std::wstring& script) {
     std::wstring json;
     HRESULT hr = view->Evaluate(script, &json);
@@ -33,18 +25,18 @@ constexpr wchar_t kCaretElement[] =
 }  // namespace
 
 HRESULT Document::GetTopOuterHtml(std::wstring* html) {
-    return EvaluateString(view_,
-                          LR"JS((() => {
+    return StringResult(view_,
+                        LR"JS((() => {
       let e = document.body;
       if (!e) return null;
       while (e.parentElement) e = e.parentElement;
       return e.outerHTML;
     })())JS",
-                          html);
+                        html);
 }
 
 HRESULT Document::GetCaretElementOuterHtml(std::wstring* html) {
-    return EvaluateString(
+    return StringResult(
         view_, std::wstring(L"(() => {") + kCaretElement + L" return n.outerHTML; })()", html);
 }
 
@@ -75,8 +67,8 @@ HRESULT Document::InsertTextAtCaret(const wchar_t* text) {
 }
 
 HRESULT Document::GetCharset(std::wstring* charset) {
-    return EvaluateString(view_, L"window.__pmvCharset || document.characterSet.toLowerCase()",
-                          charset);
+    return StringResult(view_, L"window.__pmvCharset || document.characterSet.toLowerCase()",
+                        charset);
 }
 
 HRESULT Document::PutCharset(const wchar_t* charset) {

@@ -34,4 +34,7 @@ HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& p
 // The process's browser environment for this module, started on first use.
 HRESULT SharedEnvironment(pmb::Environment** environment);
 
+// Runs a script in the document's page and takes its string answer (E_FAIL for anything else).
+HRESULT StringResult(View* view, const std::wstring& script, std::wstring* text);
+
 }  // namespace pmv
