@@ -6,7 +6,7 @@
 namespace window_tests {
 
 HWND HeaderPaneTest::EnterPane(const PaneSetup& setup) {
-    settings_.push_back(std::make_unique<SettingValue>(L"ReuseWindow", 0));
+    settings_.push_back(std::make_unique<SettingValue>(L"ReuseWindow", setup.reuseWindow));
     settings_.push_back(std::make_unique<SettingValue>(L"Engine", setup.engine));
     settings_.push_back(std::make_unique<SettingValue>(L"Detail", 0));
     settings_.push_back(std::make_unique<SettingValue>(L"MultiLineHeader", setup.multiLineHeader));

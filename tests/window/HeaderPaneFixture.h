@@ -16,6 +16,7 @@ struct PaneSetup {
     std::string order;         // the host's header order text
     int hostFlags = 0;         // QueryHostOption(2)
     HFONT paneFont = nullptr;  // GetPaneFont's answer
+    DWORD reuseWindow = 0;
 };
 
 class HeaderPaneTest : public WindowTest {

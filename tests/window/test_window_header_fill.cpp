@@ -308,5 +308,30 @@ TEST_F(HeaderFill, TheHostsPaneFontSetsTheEditsAndTheLineHeight) {
     DeleteObject(font);
 }
 
+TEST_F(HeaderFill, AReusedWindowGetsAFreshEmptyPane) {
+    PaneSetup setup;
+    setup.reuseWindow = 2;
+    HWND h = EnterPane(setup);
+    ASSERT_NE(h, nullptr);
+    Fill(h, "To: a\r\nBcc: b\r\n");
+    HWND oldPane = Pane(h);
+    EXPECT_EQ(host_->liveAddressHelpers, 3);
+    ASSERT_EQ(table_->CloseEditorWindow(h), 1);
+    ASSERT_TRUE(IsWindow(h)) << "parked";
+    EXPECT_EQ(host_->liveAddressHelpers, 0) << "the host's objects go with the parked pane";
+    HWND again = Create();
+    ASSERT_EQ(again, h);
+    ASSERT_NE(Pane(h), nullptr);
+    EXPECT_FALSE(IsWindow(oldPane));
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(Record(h)->kindAt[row], -1) << row;
+        EXPECT_EQ(Text(Edit(h, row)), L"") << row;
+    }
+    Fill(h, "To: c\r\n");
+    EXPECT_EQ(Record(h)->shownAddressFields, 1);
+    EXPECT_EQ(Text(Edit(h, Record(h)->positionOf[kKindTo])), L"c");
+    EXPECT_EQ(host_->liveAddressHelpers, 3);
+}
+
 }  // namespace
 }  // namespace window_tests
