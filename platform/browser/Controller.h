@@ -39,6 +39,7 @@ public:
     HRESULT PutZoomFactor(double zoom) override;
     HRESULT GetZoomFactor(double* zoom) override;
     HRESULT MoveFocus(MoveFocusReason reason) override;
+    HRESULT GetPendingInput(int* count) override;
     HRESULT Close() override;
     HRESULT AddGotFocus(PlainEventHandler h, EventToken* token) override;
     HRESULT AddLostFocus(PlainEventHandler h, EventToken* token) override;
@@ -80,6 +81,7 @@ private:
     BOOL visible_ = TRUE;
     double zoom_ = 1.0;
     bool closed_ = false;
+    int pendingInput_ = 0;  // key events sent to the page and not answered yet
     int frameSink_ = 0;
     HBITMAP frame_ = nullptr;
     SIZE frameSize_{};

@@ -85,7 +85,20 @@ void ControllerImpl::SendKey(const char* type, WPARAM key, LPARAM data, const st
         event["key"] = ToUtf8(text);
     }
     if (data & (1 << 30)) event["autoRepeat"] = true;
-    view_->Send("Input.dispatchKeyEvent", std::move(event));
+    // The page answers once it has handled the key; until then a script would see the document
+    // as it was before the key, where a window's own key handling is done when SendMessage
+    // returns.
+    ++pendingInput_;
+    Ref<ControllerImpl> self = Ref<ControllerImpl>::Share(this);
+    const HRESULT hr = view_->Send("Input.dispatchKeyEvent", std::move(event),
+                                   [self](HRESULT, const Json&) { --self->pendingInput_; });
+    if (FAILED(hr)) --pendingInput_;
+}
+
+HRESULT ControllerImpl::GetPendingInput(int* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = closed_ ? 0 : pendingInput_;
+    return S_OK;
 }
 
 void ControllerImpl::OnKeyDown(UINT message, WPARAM key, LPARAM data) {

@@ -8,6 +8,7 @@ namespace {
 constexpr DWORD kQueueBits = QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 constexpr DWORD kPollMs = 20;
 constexpr DWORD kCallTimeoutMs = 15000;
+constexpr DWORD kInputSettleMs = 2000;
 
 // Starts a call whose completion gives an error and JSON text, and waits for that answer;
 // nullJson stands for an answer without text.
@@ -68,6 +69,16 @@ HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& p
 
 HRESULT View::Evaluate(const std::wstring& script, std::wstring* resultJson) {
     if (!state_->page) return E_UNEXPECTED;
+    // Keys sent to the view are handled before the document is read or changed, as in a view
+    // whose key handling is over when the key message returns.
+    if (state_->controller) {
+        WaitFor(
+            [this] {
+                int pending = 0;
+                return FAILED(state_->controller->GetPendingInput(&pending)) || pending <= 0;
+            },
+            kInputSettleMs);
+    }
     return WaitForAnswer(
         [&](auto completed) { return state_->page->ExecuteScript(script.c_str(), completed); },
         L"null", resultJson);
