@@ -30,11 +30,6 @@ struct OwnedBstr {
     ~OwnedBstr() { SysFreeString(text); }
 };
 
-bool ToWide(const char* text, int length, CAddBuffer& wide) {
-    if (!wide.Append(text, length)) return false;
-    return wide.ConvertToWide() > 0 || length == 0;
-}
-
 HWND OwnerWindow() {
     auto owner = HostService<PmFnGetOwnerWindow>(PmSvcGetOwnerWindow);
     return owner ? owner() : nullptr;
@@ -102,7 +97,7 @@ public:
 
     bool WriteBack(const char* html, int length) override {
         CAddBuffer wide;
-        if (!ToWide(html, length, wide)) return false;
+        if (!WideCopyOf(html, length, wide)) return false;
         if (editor_->edgeInstance) {
             if (Engine() && Engine()->ReplaceBodyInnerHTML(editor_->edgeInstance, wide.WideData()))
                 return true;

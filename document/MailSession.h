@@ -21,6 +21,9 @@ int ReplaceMail(EditorWindow* editor, const char* header, const char* body, cons
 // Writes the prepared body to the thread's temporary file and navigates to it (or keeps it in
 // memory for about:blank when the file cannot be written).
 void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html);
+// Replaces wide by the UTF-16 form of length bytes of extended Shift_JIS text (WideData(),
+// Length() in bytes); false when memory ran out.
+bool WideCopyOf(const char* text, int length, CAddBuffer& wide);
 // The thread's temporary file: base folder + "TempMail\HtmlEditTemp<thread id>.html".
 std::string TempHtmlPath();
 // IE engine: the document's charset follows the mail's Content-Type. 1 when it changed.

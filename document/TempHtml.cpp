@@ -23,19 +23,13 @@ namespace {
 bool MakeFileContent(const CAddBuffer& text, CAddBuffer& content) {
     if (HasJisEscape(text.Data(), text.Length()))
         return content.Append(text.Data(), text.Length()) != 0;
-    // ConvertToWide works on a whole buffer: convert a copy and put the mark in front.
     CAddBuffer wide;
-    if (!wide.Append(text.Data(), text.Length())) return false;
-    const int bytes = wide.ConvertToWide();
-    if (bytes == 0 && text.Length() > 0) return false;  // out of memory
-    return content.Append("\xFF\xFE", 2) && content.Append(wide.Data(), bytes);
+    if (!WideCopyOf(text.Data(), text.Length(), wide)) return false;
+    return content.Append("\xFF\xFE", 2) && content.Append(wide.Data(), wide.Length());
 }
 
-bool WriteWholeFile(const std::string& path, const CAddBuffer& content) {
-    std::wstring widePath(path.size() + 1, L'\0');
-    TextToWideBounded(widePath.data(), path.c_str(), static_cast<int>(widePath.size()));
-    widePath.resize(wcslen(widePath.c_str()));
-    ScopedKernelHandle file(CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+bool WriteWholeFile(const std::wstring& path, const CAddBuffer& content) {
+    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!file) return false;
@@ -49,10 +43,8 @@ bool WriteWholeFile(const std::string& path, const CAddBuffer& content) {
 
 BSTR ToBstr(const CAddBuffer& text) {
     CAddBuffer wide;
-    if (!wide.Append(text.Data(), text.Length())) return nullptr;
-    const int bytes = wide.ConvertToWide();
-    if (bytes == 0 && text.Length() > 0) return nullptr;
-    return SysAllocStringLen(wide.WideData(), static_cast<UINT>(bytes / 2));
+    if (!WideCopyOf(text.Data(), text.Length(), wide)) return nullptr;
+    return SysAllocStringLen(wide.WideData(), static_cast<UINT>(wide.Length() / 2));
 }
 
 void Navigate(EditorWindow* editor, const wchar_t* url) {
@@ -65,6 +57,13 @@ void Navigate(EditorWindow* editor, const wchar_t* url) {
 }
 
 }  // namespace
+
+bool WideCopyOf(const char* text, int length, CAddBuffer& wide) {
+    // ConvertToWide works on a whole buffer, so the text goes into one of its own first.
+    wide.Clear();
+    if (length > 0 && !wide.Append(text, length)) return false;
+    return wide.ConvertToWide() > 0 || length == 0;  // 0 for a text means out of memory
+}
 
 std::string TempHtmlPath() {
     char name[64];
@@ -90,8 +89,11 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
     }
 
     const std::string path = TempHtmlPath();
+    std::wstring widePath(path.size() + 1, L'\0');
+    TextToWideBounded(widePath.data(), path.c_str(), static_cast<int>(widePath.size()));
+    widePath.resize(wcslen(widePath.c_str()));
     CAddBuffer content;
-    const bool written = MakeFileContent(*text, content) && WriteWholeFile(path, content);
+    const bool written = MakeFileContent(*text, content) && WriteWholeFile(widePath, content);
     if (written) {
         if (auto notify = HostService<PmFnVoid>(PmSvcOnTempFileWritten)) notify();
     }
@@ -106,8 +108,5 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
         Navigate(editor, L"about:blank");
         return;
     }
-    std::wstring url(path.size() + 1, L'\0');
-    TextToWideBounded(url.data(), path.c_str(), static_cast<int>(url.size()));
-    url.resize(wcslen(url.c_str()));
-    Navigate(editor, url.c_str());
+    Navigate(editor, widePath.c_str());
 }
