@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr DWORD kReadyTimeoutMs = 120000;
 
 double NowMs() {
@@ -100,7 +100,7 @@ bool MeasureEditor(TestHost& host, HWND window, const std::string& body,
 }
 
 // The browser's side: the engine navigating to the prepared file, then its document source.
-bool MeasureBrowser(const std::wstring& prepared, Figures* f) {
+bool MeasureBrowser(const std::wstring& prepared, SIZE area, Figures* f) {
     // The engine library is bound to this side now (the editor that bound it is gone).
     edgesub_harness::EdgeLibrary& library = edgesub_harness::Library();
     if (!library.entry) return false;
@@ -113,11 +113,9 @@ bool MeasureBrowser(const std::wstring& prepared, Figures* f) {
         printf("note engine_not_ready\n");
         return false;
     }
-    // Shown and sized as the editor's editing area was, so both draw the same document.
+    // Shown and sized as the editor's editing area was, so both lay out the same lines.
     ShowWindow(TestHost::Current().ParentWindow(), SW_SHOW);
-    RECT client{};
-    GetClientRect(TestHost::Current().ParentWindow(), &client);
-    edge.T().SetEdgeWindowPos(edge.Handle(), 0, 0, client.right, client.bottom);
+    edge.T().SetEdgeWindowPos(edge.Handle(), 0, 0, area.cx, area.cy);
     std::vector<double> loads, fetches;
     for (int round = 0; round < kRounds; ++round) {
         const int before = edge.Log().navigationCompleted;
@@ -144,6 +142,15 @@ bool MeasureBrowser(const std::wstring& prepared, Figures* f) {
     return true;
 }
 
+// The editing area's size: the editor window's client below the header pane and the toolbar.
+SIZE EditingArea(const EditorWindow* record) {
+    RECT client{};
+    GetClientRect(record->window, &client);
+    const int top = (record->headerPane ? record->headerRect.bottom - record->headerRect.top : 0) +
+                    record->toolbarHeight;
+    return SIZE{client.right, std::max<LONG>(1, client.bottom - top)};
+}
+
 double Ratio(double a, double b) { return a > 0 && b > 0 ? a / b : -1; }
 
 }  // namespace
@@ -161,6 +168,7 @@ int main() {
     window_tests::SettingValue detail(L"Detail", 0);
     const std::wstring folder = MakeTempFolder(L"PmBenchSession");
     Figures one, ten;
+    SIZE area{};
     const struct {
         size_t bytes;
         Figures* figures;
@@ -177,6 +185,18 @@ int main() {
             return 2;
         }
         ShowWindow(host.ParentWindow(), SW_SHOW);
+        // Sized as a host sizes it: the editor window starts empty and takes the host's client.
+        RECT client{};
+        GetClientRect(host.ParentWindow(), &client);
+        MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
+        area = EditingArea(static_cast<EditorWindow*>(table->GetEditorObject(window)));
+        printf("note editing_area %ldx%ld\n", area.cx, area.cy);
+        // A page a few pixels wide puts every character on a line of its own: its load time
+        // says nothing about the editor.
+        if (area.cx < 200 || area.cy < 100) {
+            printf("error editing_area_too_small\n");
+            return 2;
+        }
         for (const auto& size : sizes) {
             printf("note editor %zu\n", size.bytes);
             if (!MeasureEditor(host, window, MakeMail(size.bytes), folder + size.name,
@@ -189,7 +209,7 @@ int main() {
     }
     for (const auto& size : sizes) {
         printf("note browser %zu\n", size.bytes);
-        if (!MeasureBrowser(folder + size.name, size.figures)) {
+        if (!MeasureBrowser(folder + size.name, area, size.figures)) {
             printf("error browser_%zu\n", size.bytes);
             return 3;
         }
