@@ -14,6 +14,7 @@
 #include "host/WideText.h"
 #include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
+#include "window/EditorWindowOps.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ int InsertImage(EditorWindow* editor, const char* path) {
     const HRESULT hr = document->ExecCommand(L"InsertImage", false, &value, &done);
     VariantClear(&value);
     if (FAILED(hr) || done != VARIANT_TRUE) return 0;
+    KeepCaretPlacedByHost(editor);
     CheckImageAttach(editor, false, false);
     return 1;
 }

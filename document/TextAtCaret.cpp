@@ -10,6 +10,7 @@
 #include "host/ExtSjis.h"
 #include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
+#include "window/EditorWindowOps.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ int InsertTextAtCaret(EditorWindow* editor, const char* text) {
         SendReturnKeystrokes(server);
         at = end;
     }
+    KeepCaretPlacedByHost(editor);
     return 1;
 }
 

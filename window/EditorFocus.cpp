@@ -97,6 +97,11 @@ void FocusEditingArea(EditorWindow* editor, bool keepPosition) {
     g_focusing = false;
 }
 
+void KeepCaretPlacedByHost(EditorWindow* editor) {
+    KillTimer(editor->window, kTimerCaretReclick);
+    editor->imagesPending = 0;
+}
+
 void RestoreEditorFocusNow(EditorWindow* editor) {
     if (HWND edit = HeaderFieldEdit(editor)) {
         SetFocus(edit);

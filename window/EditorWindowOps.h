@@ -29,5 +29,8 @@ inline constexpr UINT kMsgHostFileGroupDropped = WM_USER + 578;  // 0x642
 // Moves the keyboard focus into the editing area; keepPosition keeps the remembered caret point
 // for the IE engine's simulated click.
 void FocusEditingArea(EditorWindow* editor, bool keepPosition);
+// The host put something in at the caret: the load's second caret placement (timer 105) would
+// click the caret back to where it stood when the document arrived, so it is called off.
+void KeepCaretPlacedByHost(EditorWindow* editor);
 // Applies the zoom for the window's DPI when it changed since the last time.
 void ApplyEditingAreaZoom(EditorWindow* editor);

@@ -62,8 +62,9 @@ HRESULT Document::InsertTextAtCaret(const wchar_t* text) {
                         L" const t = document.createTextNode(" +
                             ScriptString(text) +
                             L"); r.deleteContents(); r.insertNode(t);"
-                            L" r.setStartAfter(t); r.collapse(true);"
-                            L" s.removeAllRanges(); s.addRange(r); return true; })()");
+                            // Inside the text, not beside it: a caret there has a place on
+                            // screen that clicks and later commands find again.
+                            L" s.collapse(t, t.length); return true; })()");
 }
 
 HRESULT Document::GetCharset(std::wstring* charset) {

@@ -110,9 +110,28 @@ inline constexpr wchar_t kCaretScript[] =
   const node = s.focusNode;
   const el = node && (node.nodeType === 1 ? node : node.parentElement);
   if (!el || !(el.isContentEditable || document.designMode === 'on')) return null;
+  const at = (box, x) => JSON.stringify([Math.round(x), Math.round(box.top)]);
   const rects = s.getRangeAt(0).getClientRects();
-  const box = rects.length ? rects[0] : el.getBoundingClientRect();
-  return JSON.stringify([Math.round(box.left), Math.round(box.top)]);
+  if (rects.length) return at(rects[0], rects[0].left);
+  // A caret between two nodes has no box of its own: it stands at the end of the node before
+  // it, or else at the start of the node after it.
+  if (node.nodeType === 1) {
+    const r = document.createRange();
+    const before = node.childNodes[s.focusOffset - 1];
+    if (before) {
+      r.selectNode(before);
+      const b = r.getClientRects();
+      if (b.length) return at(b[b.length - 1], b[b.length - 1].right);
+    }
+    const after = node.childNodes[s.focusOffset];
+    if (after) {
+      r.selectNode(after);
+      const a = r.getClientRects();
+      if (a.length) return at(a[0], a[0].left);
+    }
+  }
+  const box = el.getBoundingClientRect();
+  return at(box, box.left);
 })())JS";
 
 }  // namespace pmv

@@ -157,6 +157,38 @@ TEST(IeViewDocument, CaretLocationAndZoom) {
     EXPECT_EQ(editor.View()->OpticalZoom(5), E_INVALIDARG);
 }
 
+// A caret with no box of its own (between two nodes) stands beside its neighbour, and text put
+// in at the caret leaves the caret behind that text; a click at either place keeps the caret
+// where it is.
+TEST(IeViewDocument, CaretLocationBesideNodesAndAfterInsertedText) {
+    const struct {
+        const char* html;
+        const wchar_t* inserted;  // put in at the caret first, when given
+        int minX, maxX, minY;
+    } cases[] = {
+        {"<html><body style='margin:0'><span style='display:inline-block;width:120px;"
+         "height:30px;margin-left:60px;margin-top:40px'></span></body></html>",
+         nullptr, 55, 70, 35},
+        {"<html><body style='margin:0;padding-top:40px'>\n<p style='margin:0'>x</p></body></html>",
+         L"ABCDEFGHIJ", 40, 400, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        IeEditor editor;
+        ASSERT_TRUE(editor.Ready());
+        ASSERT_TRUE(editor.LoadHtml(c.html));
+        POINT at{-1, -1};
+        ASSERT_EQ(editor.View()->GetCaretLocation(&at), S_OK);
+        if (c.inserted) {
+            ASSERT_EQ(editor.Document()->InsertTextAtCaret(c.inserted), S_OK);
+            ASSERT_EQ(editor.View()->GetCaretLocation(&at), S_OK);
+        }
+        EXPECT_GE(at.x, c.minX);
+        EXPECT_LE(at.x, c.maxX);
+        EXPECT_GE(at.y, c.minY);
+    }
+}
+
 }  // namespace
 
 namespace {

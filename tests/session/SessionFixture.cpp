@@ -101,11 +101,28 @@ void SessionTest::TearDown() {
 }
 
 void SessionTest::EnterEngine(int engine, bool keepStyleSheet, DWORD detail) {
+    EnterWith(engine, keepStyleSheet, detail, L"");
+}
+
+void SessionTest::EnterEngineWithCommands(int engine) {
+    EnterWith(engine, false, 0, ProgramFolder() + L"fixtures\\seam");
+    if (HMODULE module = host_ ? host_->EditorModule() : nullptr)
+        command_ = reinterpret_cast<SeamCommand>(GetProcAddress(module, "SeamEditingCommand"));
+    ASSERT_NE(command_, nullptr) << "the test copy of the editor library";
+}
+
+long SessionTest::EditingCommand(HWND window, const wchar_t* name, const wchar_t* value) {
+    return command_ ? command_(window, name, value) : E_NOTIMPL;
+}
+
+void SessionTest::EnterWith(int engine, bool keepStyleSheet, DWORD detail,
+                            const std::wstring& folder) {
     engine_ = engine;
     if (!keepStyleSheet) strings_.push_back(std::make_unique<StringSetting>(L"StyleSheet", L""));
     window_tests::EditorSetup setup;
     setup.engine = static_cast<DWORD>(engine);
     setup.detail = detail;
+    setup.editorFolder = folder;
     Enter(setup);
     CurrentMail().table = table_;
 }

@@ -41,6 +41,11 @@ protected:
     // Enters the editor with the given engine (2 IE view, 1 engine library); the style sheet
     // setting is emptied unless keepStyleSheet, so documents come back as they went in.
     void EnterEngine(int engine, bool keepStyleSheet = false, DWORD detail = 0);
+    // The same with the test copy of the editor library, whose editing command wrapper
+    // EditingCommand reaches.
+    void EnterEngineWithCommands(int engine);
+    // The wrapper's answer for the named command (with a string value when given one).
+    long EditingCommand(HWND window, const wchar_t* name, const wchar_t* value = nullptr);
     // A mail folder "Mail\<name>" under the base folder, with its "Attach" folder.
     std::string MakeMailFolder(const std::string& name);
     // The mail's directory as a Windows path with a final backslash.
@@ -60,6 +65,11 @@ protected:
 
     std::vector<std::unique_ptr<StringSetting>> strings_;
     int engine_ = 2;
+
+private:
+    void EnterWith(int engine, bool keepStyleSheet, DWORD detail, const std::wstring& folder);
+    using SeamCommand = long(PMCALL*)(HWND, const wchar_t*, const wchar_t*);
+    SeamCommand command_ = nullptr;
 };
 
 }  // namespace session_tests

@@ -2,8 +2,8 @@
 // checked before saving as the host does, read back. Without edits the document comes back as it
 // went in, apart from the rewrites the editor makes on purpose (conditional comments dropped,
 // picture links cut back to bare file names, "%23" in them turned into "#"); with text put in at
-// the caret, the text is there once and the rest is unchanged. The X-Attach headers always list
-// the pictures the document shows.
+// the caret and a picture put in through the editing command wrapper, both are there once and
+// the rest is unchanged. The X-Attach headers always list the pictures the document shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,8 @@ protected:
         std::string header;
         std::string body;
         std::wstring original;
-        std::set<std::wstring> attachedNames;  // pictures that exist as attachments
+        std::set<std::wstring> attachedNames;   // pictures that exist as attachments
+        std::vector<std::string> attachValues;  // the X-Attach values of the header block
     };
 
     Prepared Prepare() {
@@ -74,6 +75,7 @@ protected:
             WritePicture(MailDirectory(p.folder) + L"Attach\\" + file);
             values.push_back("Attach\\" + MailText(file));
         }
+        p.attachValues = values;
         p.header = HeaderBlock(values);
         p.body = MailText(p.original);
         return p;
@@ -109,31 +111,61 @@ TEST_P(CorpusTest, SavedUneditedGivesTheSameDocument) {
     EXPECT_EQ(ReadHeader(window), p.header);
 }
 
-TEST_P(CorpusTest, TextPutInAtTheCaretIsSavedAndTheRestKept) {
-    EnterEngine(std::get<0>(GetParam()));
-    const Prepared p = Prepare();
+// The edits a user makes: text put in at the caret (slot 37), then a picture from elsewhere put
+// in after it through the editing command wrapper, which becomes an attachment when the mail is
+// saved.
+TEST_P(CorpusTest, TextAndAPictureAddedAreSavedAndTheRestKept) {
+    EnterEngineWithCommands(std::get<0>(GetParam()));
+    Prepared p = Prepare();
     MessageBoxWatcher boxes(IDNO);
     HWND window = OpenMail(p.header, p.body, p.folder);
     ASSERT_NE(window, nullptr);
     const std::wstring mark = L"追記ＸＹＺ";
     ASSERT_EQ(table_->InsertText(window, MailText(mark).c_str()), 1);
     window_tests::Pump(200);
+    const std::wstring elsewhere = host_->BaseFolder() + L"Elsewhere\\";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    const std::wstring picture = WritePicture(elsewhere + L"corpus-stamp.png");
+    ASSERT_EQ(EditingCommand(window, L"InsertImage", picture.c_str()), S_OK);
+    window_tests::Pump(200);
     table_->PreSaveMail(window);
     const std::string mail = ReadMail(window, p.folder);
     ASSERT_FALSE(mail.empty());
+
+    // The picture is attached and the header block gains exactly its X-Attach line.
+    p.attachValues.push_back("Attach\\corpus-stamp.png");
+    p.header = HeaderBlock(p.attachValues);
+    p.attachedNames.insert(L"corpus-stamp.png");
     ExpectAttachmentsInStep(mail, p);
+    EXPECT_TRUE(FileExists(MailDirectory(p.folder) + L"Attach\\corpus-stamp.png"));
+
     std::wstring saved = WideOf(mail.substr(p.header.size()));
     const size_t at = saved.find(mark);
     ASSERT_NE(at, std::wstring::npos) << "the inserted text is saved";
     EXPECT_EQ(saved.find(mark, at + 1), std::wstring::npos) << "and only once";
+    const size_t pictureAt = saved.find(L"corpus-stamp.png");
+    ASSERT_NE(pictureAt, std::wstring::npos) << "the inserted picture is saved";
+    EXPECT_GT(pictureAt, at) << "after the text, where the caret was: "
+                             << Utf8Of(saved.substr(0, pictureAt + 200));
     saved.erase(at, mark.size());
-    // The text went in where the caret was; without it the document is what it was. Texts that
-    // the insertion split or joined compare equal once their pieces are put together again.
+    // The text and the picture went in where the caret was; without them the document is what
+    // it was. What the browser's editing does around an insertion compares equal: texts split or
+    // joined are put together again, an inline element split in two at the caret is one
+    // element, and blanks it kept visible as no-break spaces are blanks.
     auto joined = [](const std::vector<std::wstring>& tokens) {
         std::wstring all;
-        for (const std::wstring& t : tokens)
-            all += t.rfind(L"#text:", 0) == 0 ? t.substr(6) : L"\n" + t + L"\n";
-        all.erase(std::remove(all.begin(), all.end(), L' '), all.end());
+        std::wstring previous;
+        for (const std::wstring& t : tokens) {
+            if (t.find(L"corpus-stamp.png") != std::wstring::npos) continue;
+            const bool text = t.rfind(L"#text:", 0) == 0;
+            if (!text && t == previous) continue;
+            all += text ? t.substr(6) : L"\n" + t + L"\n";
+            if (!text || t.find_first_not_of(L" \xA0\r\n\t", 6) != std::wstring::npos)
+                previous = t;
+        }
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [](wchar_t c) { return c == L' ' || c == L'\xA0'; }),
+                  all.end());
         return all;
     };
     EXPECT_EQ(joined(CanonicalTokens(saved)),

@@ -17,8 +17,8 @@ HWND HeaderPaneTest::EnterPane(const PaneSetup& setup) {
     InstallPaneServices(host_->MutableServices());
     PaneHost().headerOrder = setup.order;
     PaneHost().paneFont = setup.paneFont;
-    if (!host_->LoadEditor(ProgramFolder() + L"fixtures\\pane")) {
-        ADD_FAILURE() << "fixtures\\pane\\PmHtmlEdit.dll";
+    if (!host_->LoadEditor(ProgramFolder() + L"fixtures\\seam")) {
+        ADD_FAILURE() << "fixtures\\seam\\PmHtmlEdit.dll";
         return nullptr;
     }
     HMODULE module = host_->EditorModule();

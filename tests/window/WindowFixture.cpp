@@ -65,7 +65,9 @@ void WindowTest::Enter(const EditorSetup& setup) {
     settings_.push_back(std::make_unique<SettingValue>(L"Engine", setup.engine));
     settings_.push_back(std::make_unique<SettingValue>(L"Detail", setup.detail));
     host_ = std::make_unique<TestHost>();
-    ASSERT_TRUE(host_->LoadEditor()) << "PmHtmlEdit.dll beside the test program";
+    ASSERT_TRUE(host_->LoadEditor(setup.editorFolder))
+        << "PmHtmlEdit.dll "
+        << (setup.editorFolder.empty() ? "beside the test program" : "in its folder");
     table_ = host_->Entry();
     ASSERT_NE(table_, nullptr);
     ShowWindow(host_->ParentWindow(), SW_SHOW);

@@ -1,0 +1,32 @@
+// A way into the editing command wrapper for the session tests, built only into the test copy
+// of the editor library: the toolbar and menu commands that reach it from a host are wired
+// elsewhere.
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include "PmHtmlEditApi.h"
+#include "engine/EditingCommand.h"
+#include "window/EditorWindow.h"
+
+extern "C" {
+
+// Runs the named command on the window's editing area, with a string value when one is given;
+// the wrapper's answer, or E_INVALIDARG for a window that is no editor window.
+long PMCALL SeamEditingCommand(HWND window, const wchar_t* name, const wchar_t* value) {
+    EditorWindow* editor = EditorFromWindow(window);
+    if (!editor || !name) return E_INVALIDARG;
+    VARIANT argument;
+    VariantInit(&argument);
+    if (value) {
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocString(value);
+        if (!argument.bstrVal) return E_OUTOFMEMORY;
+    }
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = ExecEditingCommand(editor, name, 0, value ? &argument : nullptr, &done);
+    VariantClear(&argument);
+    return hr;
+}
+
+}  // extern "C"
