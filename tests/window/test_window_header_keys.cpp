@@ -245,7 +245,7 @@ TEST_F(HeaderKeys, TheEngineLibrarysTabIndentsASelectionOnceAndKeepsTheFocus) {
     // Some text, all selected, through the engine library the editor loaded (asked for its
     // table again without changing its services or callbacks).
     HMODULE library =
-        GetModuleHandleW((ProgramFolder() + L"fixtures\\pane\\PmHtmleEdgeSub.dll").c_str());
+        GetModuleHandleW((ProgramFolder() + L"fixtures\\seam\\PmHtmleEdgeSub.dll").c_str());
     ASSERT_NE(library, nullptr);
     auto entry = reinterpret_cast<PmFnEdgeSubEntry>(GetProcAddress(library, "EdgeSubEntry"));
     const PmEngineFunctionTable* engine = entry(nullptr, nullptr, 0);
