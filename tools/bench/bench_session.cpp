@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr DWORD kReadyTimeoutMs = 120000;
+// A loaded document is given this long to settle (focus, the first paint, the toolbar's
+// questions) before it is read, on both sides: a user never saves the instant a mail arrives.
+constexpr DWORD kSettleMs = 1000;
 
 double NowMs() {
     LARGE_INTEGER now, frequency;
@@ -87,7 +90,7 @@ bool MeasureEditor(TestHost& host, HWND window, const std::string& body,
         if (!edgesub_harness::PumpUntil([&] { return record->documentReady; }, kReadyTimeoutMs))
             return false;
         loads.push_back(NowMs() - start);
-        edgesub_harness::PumpFor(300);
+        edgesub_harness::PumpFor(kSettleMs);
         const double saveStart = NowMs();
         const int length =
             table->GetMailHtml(window, out.data(), static_cast<int>(out.size()), "Mail");
@@ -130,7 +133,7 @@ bool MeasureBrowser(const std::wstring& prepared, SIZE area, Figures* f) {
             return false;
         }
         loads.push_back(NowMs() - start);
-        edgesub_harness::PumpFor(300);
+        edgesub_harness::PumpFor(kSettleMs);
         const double fetchStart = NowMs();
         BSTR source = edge.T().GetDocumentSourceBSTR(edge.Handle());
         fetches.push_back(NowMs() - fetchStart);
