@@ -12,6 +12,7 @@
 #include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
+#include "host/WideText.h"
 #include "platform/ScopedWin.h"
 #include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
@@ -28,8 +29,8 @@ bool MakeFileContent(const CAddBuffer& text, CAddBuffer& content) {
     return content.Append("\xFF\xFE", 2) && content.Append(wide.Data(), wide.Length());
 }
 
-bool WriteWholeFile(const std::wstring& path, const CAddBuffer& content) {
-    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+bool WriteWholeFile(const wchar_t* path, const CAddBuffer& content) {
+    ScopedKernelHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                         FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!file) return false;
@@ -89,9 +90,7 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
     }
 
     const std::string path = TempHtmlPath();
-    std::wstring widePath(path.size() + 1, L'\0');
-    TextToWideBounded(widePath.data(), path.c_str(), static_cast<int>(widePath.size()));
-    widePath.resize(wcslen(widePath.c_str()));
+    const WIDETEXT widePath(path.c_str());
     CAddBuffer content;
     const bool written = MakeFileContent(*text, content) && WriteWholeFile(widePath, content);
     if (written) {
@@ -108,5 +107,5 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
         Navigate(editor, L"about:blank");
         return;
     }
-    Navigate(editor, widePath.c_str());
+    Navigate(editor, widePath);
 }
