@@ -70,15 +70,17 @@ void MessageBoxWatcher::Run() {
 }
 
 void MessageBoxWatcher::Scan() {
-    std::vector<HWND> boxes;
-    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&boxes));
     {
-        // Forget boxes that are gone, so that a new box reusing a handle is seen.
+        // Forget boxes that are gone, so that a new box reusing a handle is seen. Done before
+        // the windows are listed: a box answered earlier that closes after being listed is
+        // still known then, never taken for a new box whose text is already gone.
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = answered_.begin(); it != answered_.end();) {
             it = IsWindow(*it) ? std::next(it) : answered_.erase(it);
         }
     }
+    std::vector<HWND> boxes;
+    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&boxes));
     for (HWND box : boxes) {
         bool known;
         {
@@ -107,6 +109,7 @@ void MessageBoxWatcher::Answer(HWND box) {
     if (!button) button = GetDlgItem(box, IDOK);
     if (!button) button = FirstButton(box);
     seen.pressed = button ? GetDlgCtrlID(button) : 0;
+    if (!IsWindow(box)) return;  // closed while it was read: what was read may be empty
     {
         // Recorded before pressing: the code that showed the box goes on as soon as it closes.
         std::lock_guard<std::mutex> lock(mutex_);
