@@ -47,16 +47,14 @@ void LayoutEditorWindow(EditorWindow* editor) {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (height == 0) return;
-    int headerHeight = 0;
-    if (!editor->bodyOnly && editor->headerPane) {
-        headerHeight = editor->headerRect.bottom - editor->headerRect.top;
+    const int top = EditingAreaTop(editor);
+    const int headerHeight = top - editor->toolbarHeight;
+    if (!editor->bodyOnly && editor->headerPane)
         SetWindowPos(editor->headerPane, nullptr, 0, 0, width, headerHeight, kPlaceFlags);
-    }
     if (!editor->bodyOnly && editor->toolbarHost) {
         SetWindowPos(editor->toolbarHost, nullptr, 0, headerHeight, width, editor->toolbarHeight,
                      kPlaceFlags);
     }
-    const int top = headerHeight + editor->toolbarHeight;
     const int areaHeight = height - top > 0 ? height - top : 0;
     if (editor->edgeInstance && Engine()) {
         Engine()->SetEdgeWindowPos(editor->edgeInstance, 0, top, width, areaHeight);

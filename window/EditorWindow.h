@@ -94,6 +94,15 @@ struct EditorWindow {
     bool dpiChanging = false;
 };
 
+// Where the editing area starts in the editor window's client: below the header pane (absent
+// when only the body is edited) and the toolbar.
+inline int EditingAreaTop(const EditorWindow* editor) {
+    const int header = !editor->bodyOnly && editor->headerPane
+                           ? editor->headerRect.bottom - editor->headerRect.top
+                           : 0;
+    return header + editor->toolbarHeight;
+}
+
 // The live record of an editor window of this process, or null for anything else: a null or
 // dead handle, another process's window, a window of another class, or a record whose magic is
 // wrong. The class and process checks come first so a foreign window's user data is never

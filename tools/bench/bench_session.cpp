@@ -149,9 +149,7 @@ bool MeasureBrowser(const std::wstring& prepared, SIZE area, Figures* f) {
 SIZE EditingArea(const EditorWindow* record) {
     RECT client{};
     GetClientRect(record->window, &client);
-    const int top = (record->headerPane ? record->headerRect.bottom - record->headerRect.top : 0) +
-                    record->toolbarHeight;
-    return SIZE{client.right, std::max<LONG>(1, client.bottom - top)};
+    return SIZE{client.right, std::max<LONG>(1, client.bottom - EditingAreaTop(record))};
 }
 
 double Ratio(double a, double b) { return a > 0 && b > 0 ? a / b : -1; }
