@@ -154,7 +154,8 @@ public:
     virtual HRESULT PutZoomFactor(double zoom) = 0;
     virtual HRESULT GetZoomFactor(double* zoom) = 0;
     virtual HRESULT MoveFocus(MoveFocusReason reason) = 0;
-    // Key events the window passed to the page that the page has not finished handling yet.
+    // Input events (keys, mouse, text) the window passed to the page that the page has not
+    // finished handling yet.
     virtual HRESULT GetPendingInput(int* count) = 0;
     // Ends the page and destroys the child window; every later call fails.
     virtual HRESULT Close() = 0;

@@ -70,6 +70,8 @@ private:
     void OnPageEvent(const std::string& method, const Json& params);
     void OnScreencastFrame(const Json& params);
     void SendKey(const char* type, WPARAM key, LPARAM data, const std::wstring& text);
+    // Sends a key, mouse or text input event and counts it pending until the page answers.
+    void SendPageInput(const char* method, Json params);
     void OnTab(bool backwards, LPARAM data);
     int Modifiers() const;
 
@@ -81,7 +83,7 @@ private:
     BOOL visible_ = TRUE;
     double zoom_ = 1.0;
     bool closed_ = false;
-    int pendingInput_ = 0;  // key events sent to the page and not answered yet
+    int pendingInput_ = 0;  // input events sent to the page and not answered yet
     int frameSink_ = 0;
     HBITMAP frame_ = nullptr;
     SIZE frameSize_{};

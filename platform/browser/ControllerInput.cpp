@@ -85,12 +85,16 @@ void ControllerImpl::SendKey(const char* type, WPARAM key, LPARAM data, const st
         event["key"] = ToUtf8(text);
     }
     if (data & (1 << 30)) event["autoRepeat"] = true;
-    // The page answers once it has handled the key; until then a script would see the document
-    // as it was before the key, where a window's own key handling is done when SendMessage
-    // returns.
+    SendPageInput("Input.dispatchKeyEvent", std::move(event));
+}
+
+void ControllerImpl::SendPageInput(const char* method, Json params) {
+    // The page answers once it has handled the input; until then a script would see the
+    // document as it was before a key or a click, where a window's own input handling is done
+    // when SendMessage returns.
     ++pendingInput_;
     Ref<ControllerImpl> self = Ref<ControllerImpl>::Share(this);
-    const HRESULT hr = view_->Send("Input.dispatchKeyEvent", std::move(event),
+    const HRESULT hr = view_->Send(method, std::move(params),
                                    [self](HRESULT, const Json&) { --self->pendingInput_; });
     if (FAILED(hr)) --pendingInput_;
 }
@@ -172,12 +176,13 @@ bool ControllerImpl::OnImeComposition(LPARAM flags) {
         return text;
     };
     if (flags & GCS_RESULTSTR) {
-        view_->Send("Input.insertText", {{"text", ToUtf8(read(GCS_RESULTSTR))}});
+        SendPageInput("Input.insertText", {{"text", ToUtf8(read(GCS_RESULTSTR))}});
     } else if (flags & GCS_COMPSTR) {
         const std::wstring text = read(GCS_COMPSTR);
         const int length = static_cast<int>(text.size());
-        view_->Send("Input.imeSetComposition",
-                    {{"text", ToUtf8(text)}, {"selectionStart", length}, {"selectionEnd", length}});
+        SendPageInput(
+            "Input.imeSetComposition",
+            {{"text", ToUtf8(text)}, {"selectionStart", length}, {"selectionEnd", length}});
     }
     ImmReleaseContext(window_, context);
     return true;
@@ -220,7 +225,7 @@ void ControllerImpl::OnMouse(UINT message, WPARAM flags, LPARAM position) {
         event["deltaX"] = 0;
         event["deltaY"] = -static_cast<short>(HIWORD(flags)) * 100 / WHEEL_DELTA;
     }
-    view_->Send("Input.dispatchMouseEvent", std::move(event));
+    SendPageInput("Input.dispatchMouseEvent", std::move(event));
     // The page gets no menu of its own here; the application decides what a right click shows.
     if (message == WM_RBUTTONUP) {
         struct Args : ContextMenuRequestedArgs {

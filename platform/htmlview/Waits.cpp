@@ -69,8 +69,8 @@ HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& p
 
 HRESULT View::Evaluate(const std::wstring& script, std::wstring* resultJson) {
     if (!state_->page) return E_UNEXPECTED;
-    // Keys sent to the view are handled before the document is read or changed, as in a view
-    // whose key handling is over when the key message returns.
+    // Keys and clicks sent to the view are handled before the document is read or changed, as
+    // in a view whose input handling is over when the input message returns.
     if (state_->controller) {
         WaitFor(
             [this] {

@@ -189,6 +189,30 @@ TEST(IeViewDocument, CaretLocationBesideNodesAndAfterInsertedText) {
     }
 }
 
+// A click sent to the view is over when the message returns, as in a window that handles its
+// own input: the next document call already finds the caret where the click put it.
+TEST(IeViewDocument, DocumentCallsSeeAClickJustSent) {
+    IeEditor editor;
+    ASSERT_TRUE(editor.Ready());
+    ASSERT_TRUE(
+        editor.LoadHtml("<html><body style='margin:0;font:16px monospace'>"
+                        "<p style='margin:0'>0123456789012345678901234567890123456789</p>"
+                        "<p style='margin:20px 0 0 0'>second line of text</p></body></html>"));
+    HWND server = editor.View()->ServerWindow();
+    const struct { int x, y; } clicks[] = {{250, 48}, {20, 8}, {200, 8}, {60, 48}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SendMessageW(server, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        SendMessageW(server, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        POINT at{-1, -1};
+        ASSERT_EQ(editor.View()->GetCaretLocation(&at), S_OK);
+        // Within a character of the click, on its line (or at the end of the second, shorter
+        // line when the click is past it).
+        if (c.x < 150 || c.y < 20) EXPECT_NEAR(at.x, c.x, 12);
+        EXPECT_NEAR(at.y, c.y < 20 ? 0 : 36, 10);
+    }
+}
+
 }  // namespace
 
 namespace {
