@@ -208,7 +208,9 @@ TEST(IeViewDocument, DocumentCallsSeeAClickJustSent) {
         ASSERT_EQ(editor.View()->GetCaretLocation(&at), S_OK);
         // Within a character of the click, on its line (or at the end of the second, shorter
         // line when the click is past it).
-        if (c.x < 150 || c.y < 20) EXPECT_NEAR(at.x, c.x, 12);
+        if (c.x < 150 || c.y < 20) {
+            EXPECT_NEAR(at.x, c.x, 12);
+        }
         EXPECT_NEAR(at.y, c.y < 20 ? 0 : 36, 10);
     }
 }

@@ -13,7 +13,7 @@ struct PaneSetup {
     DWORD engine = 2;  // 2: the IE-engine view; 1: the engine library
     DWORD multiLineHeader = 0;
     DWORD multLineCount = 5;
-    std::string order;         // the host's header order text
+    std::string order{};       // the host's header order text
     int hostFlags = 0;         // QueryHostOption(2)
     HFONT paneFont = nullptr;  // GetPaneFont's answer
     DWORD reuseWindow = 0;

@@ -32,7 +32,7 @@ struct EditorSetup {
     DWORD reuseWindow = 0;
     DWORD engine = 2;  // 2: the IE-engine view; 1: the engine library
     DWORD detail = 0;
-    std::wstring editorFolder;  // where the editor library is loaded from; empty: beside the test
+    std::wstring editorFolder{};  // where the editor library is loaded from; empty: beside the test
 };
 
 // Dispatches the thread's messages for ms milliseconds, or until done() holds.
