@@ -57,6 +57,8 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     }
     StoreMailFolder(editor, folder);
     editor->caretAdvance = caretMoves;
+    // A new mail: pictures the user brought into the last one are none of this one's.
+    editor->userPictures.clear();
     const std::string attachFolder = GetAttachFolder(header ? header : "", HostBaseFolder().c_str(),
                                                      editor->mailFolder.c_str(), kPathSize);
 
@@ -68,6 +70,8 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     CAddBuffer work;
     if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
     RemoveConditionalComments(work);
+    // The engines give back a document's elements without its declaration: kept for the save.
+    editor->doctype = LeadingDoctype(work.Data(), work.Length());
     if (!attachFolder.empty() &&
         LocalizeImageLinks(work, 0, attachFolder.c_str(), LinkDirection::kLoad, false) < 0)
         return 0;

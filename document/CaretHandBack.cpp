@@ -2,6 +2,7 @@
 // caret at: counted in the document's source, or in the host's own plain-text rendering of it.
 #include <string.h>
 
+#include "document/MailBodyPrep.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
 #include "engine/EditorBrowser.h"
@@ -32,7 +33,10 @@ bool LocateCaret(EditorWindow* editor, int* column, int* line, bool plainText) {
     std::wstring outer;
     if (FAILED(document->GetTopOuterHtml(&outer))) return false;
     CAddBuffer html;
-    if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size()))) return false;
+    // Counted in the document as the host gets it back, declaration line included.
+    if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) ||
+        !PutDoctypeInFront(editor->doctype, html))
+        return false;
     const char* text = html.Data();
     int length = html.Length();
     if (toPlainText) {

@@ -30,12 +30,11 @@ public:
         return false;
     }
     // Room for up to want bytes at Cursor(): all of them, or what a fixed block has left; 0
-    // when nothing more fits. Advance tells how far was written.
+    // when nothing more fits. A full block is no failure yet: what comes may write nothing. A
+    // write that finds no room is. Advance tells how far was written.
     size_t Window(size_t want) {
         if (static_cast<size_t>(limit_ - cursor_) >= want || Grow(want)) return want;
-        size_t left = static_cast<size_t>(limit_ - cursor_);
-        if (left == 0) ok_ = false;
-        return left;
+        return static_cast<size_t>(limit_ - cursor_);
     }
     char* Cursor() const { return cursor_; }
     void Advance(char* to) { cursor_ = to; }

@@ -12,6 +12,7 @@
 #include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/WideText.h"
+#include "platform/ScopedWin.h"
 #include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
@@ -30,6 +31,36 @@ struct OwnedBstr {
     BSTR text = nullptr;
     ~OwnedBstr() { SysFreeString(text); }
 };
+
+ScopedKernelHandle OpenForReading(const char* path) {
+    WIDETEXT wide(path);
+    return ScopedKernelHandle(CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Whether two files hold the same bytes; read in steps, so a large picture costs no memory.
+bool FilesHaveSameContent(const char* path, const char* other) {
+    ScopedKernelHandle a = OpenForReading(path);
+    ScopedKernelHandle b = OpenForReading(other);
+    LARGE_INTEGER sizeA{}, sizeB{};
+    if (!a || !b || !GetFileSizeEx(a.get(), &sizeA) || !GetFileSizeEx(b.get(), &sizeB) ||
+        sizeA.QuadPart != sizeB.QuadPart) {
+        return false;
+    }
+    std::vector<char> bufferA(0x10000), bufferB(0x10000);
+    for (;;) {
+        DWORD readA = 0, readB = 0;
+        if (!ReadFile(a.get(), bufferA.data(), static_cast<DWORD>(bufferA.size()), &readA,
+                      nullptr) ||
+            !ReadFile(b.get(), bufferB.data(), static_cast<DWORD>(bufferB.size()), &readB,
+                      nullptr) ||
+            readA != readB) {
+            return false;
+        }
+        if (readA == 0) return true;
+        if (memcmp(bufferA.data(), bufferB.data(), readA) != 0) return false;
+    }
+}
 
 HWND OwnerWindow() {
     auto owner = HostService<PmFnGetOwnerWindow>(PmSvcGetOwnerWindow);
@@ -83,6 +114,14 @@ public:
         WIDETEXT wide(path);
         const DWORD attributes = GetFileAttributesW(wide);
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    bool BroughtByUser(const char* path) override {
+        return PathListed(editor_->userPictures, path);
+    }
+
+    bool SameContent(const char* path, const char* other) override {
+        return FilesHaveSameContent(path, other);
     }
 
     bool AddAttach(const char* path) override {
@@ -214,6 +253,7 @@ void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int
 
 int InsertImage(EditorWindow* editor, const char* path) {
     WIDETEXT widePath(path ? path : "");
+    RememberUserPicture(editor, path ? path : "");
     if (editor->edgeInstance) {
         if (!Engine() || !Engine()->ExecFormatCommand(editor->edgeInstance, 13, widePath)) return 0;
         CheckImageAttach(editor, true, false);

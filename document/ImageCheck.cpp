@@ -135,9 +135,20 @@ Pass::Step Pass::CheckLink(const ImageLink& link, int* from) {
         DecodePercentEscapes(path.data(), static_cast<int>(path.size()), &decoded) > 0;
     const bool attached = PathIsInFolder(path, folder_);
 
+    // A drive path outside the attach folder that the user did not bring in comes with the
+    // mail's content (a quoted mail, a hostile one): its file is none of the mail's, so it is
+    // neither attached, relinked nor asked about.
+    const bool absolute = local.kind == LinkKind::kAbsolute;
+    if (absolute && !attached && !site_.BroughtByUser(path.c_str()) &&
+        !(anyDecoded && site_.BroughtByUser(decoded.c_str()))) {
+        return Step::kNext;
+    }
+
     const char quote = html_.Data()[link.valueStart - 1];
     if (!folder_.empty() && !attached) {
-        // A file of the same name already in the attach folder is the picture.
+        // A file of the same name already in the attach folder is the picture: for a picture
+        // the user brought, only when it is the same file, so that two pictures of the same
+        // name never become one attachment.
         const std::string* sources[] = {&decoded, &path};
         for (const std::string* source : sources) {
             if (source == &path && !anyDecoded) break;  // the same name was just tried
@@ -146,6 +157,7 @@ Pass::Step Pass::CheckLink(const ImageLink& link, int* from) {
             const std::string candidate = folder_ + name;
             if (!FitsInAttribute(candidate, quote) || !site_.FileExists(candidate.c_str()))
                 continue;
+            if (absolute && !site_.SameContent(source->c_str(), candidate.c_str())) continue;
             const int pathAt = link.valueStart + local.pathStart;
             if (!Write(pathAt, link.valueEnd - pathAt, candidate)) return Step::kEnd;
             *from = pathAt + static_cast<int>(candidate.size());

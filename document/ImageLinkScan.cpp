@@ -1,5 +1,9 @@
 #include "document/ImageLinkScan.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 #include "document/ImageLinks.h"
 #include "document/TextScan.h"
 
@@ -130,7 +134,9 @@ LinkKind ClassifyPath(const char* path, int length) {
     return raw == plain ? raw : LinkKind::kOutside;
 }
 
-LocalLink ClassifyLink(const char* value, int length) {
+namespace {
+
+LocalLink ClassifyValue(const char* value, int length) {
     LocalLink result;
     if (length <= 0) return result;
     // A scheme is a letter, then letters, digits, "+", "-" or "."; one letter alone is a drive.
@@ -169,6 +175,111 @@ LocalLink ClassifyLink(const char* value, int length) {
     }
     result.kind = ClassifyPath(value, length);
     return result;
+}
+
+// The named character references that stand for ASCII characters: only these can change where
+// a link points (separators, dots, colons, blanks, percent signs); the others stand for
+// characters that no path rule looks at.
+struct NamedReference {
+    const char* name;
+    char ascii;
+};
+constexpr NamedReference kAsciiReferences[] = {
+    {"Tab", '\t'},     {"NewLine", '\n'}, {"excl", '!'},   {"quot", '"'},   {"QUOT", '"'},
+    {"num", '#'},      {"dollar", '$'},   {"percnt", '%'}, {"amp", '&'},    {"AMP", '&'},
+    {"apos", '\''},    {"lpar", '('},     {"rpar", ')'},   {"ast", '*'},    {"midast", '*'},
+    {"plus", '+'},     {"comma", ','},    {"period", '.'}, {"sol", '/'},    {"colon", ':'},
+    {"semi", ';'},     {"lt", '<'},       {"LT", '<'},     {"equals", '='}, {"gt", '>'},
+    {"GT", '>'},       {"quest", '?'},    {"commat", '@'}, {"lsqb", '['},   {"lbrack", '['},
+    {"bsol", '\\'},    {"rsqb", ']'},     {"rbrack", ']'}, {"Hat", '^'},    {"lowbar", '_'},
+    {"UnderBar", '_'}, {"grave", '`'},    {"lcub", '{'},   {"lbrace", '{'}, {"verbar", '|'},
+    {"vert", '|'},     {"rcub", '}'},     {"rbrace", '}'},
+};
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+
+// The character reference at i ("&#46;", "&#x2E", "&period;"): its ASCII character in *ascii
+// (0 when it stands for another character) and its length, or 0 when none stands there.
+int CharacterReferenceAt(const char* s, int n, int i, char* ascii) {
+    *ascii = 0;
+    if (i + 1 >= n) return 0;
+    int j = i + 1;
+    if (s[j] == '#') {
+        ++j;
+        const bool hex = j < n && (s[j] == 'x' || s[j] == 'X');
+        if (hex) ++j;
+        const int digitsStart = j;
+        unsigned long value = 0;
+        while (j < n && (hex ? HexDigitValue(s[j]) >= 0 : IsAsciiDigit(s[j]))) {
+            const int digit = hex ? HexDigitValue(s[j]) : s[j] - '0';
+            if (value < 0x110000) value = value * (hex ? 16 : 10) + digit;
+            ++j;
+        }
+        if (j == digitsStart) return 0;
+        if (j < n && s[j] == ';') ++j;  // the browser takes the reference without it too
+        if (value > 0 && value < 0x80) *ascii = static_cast<char>(value);
+        return j - i;
+    }
+    while (j < n && IsAsciiAlnum(s[j])) ++j;
+    const int nameLength = j - i - 1;
+    if (nameLength == 0) return 0;
+    const bool semicolon = j < n && s[j] == ';';
+    for (const NamedReference& ref : kAsciiReferences) {
+        const int refLength = static_cast<int>(strlen(ref.name));
+        if (refLength != nameLength || memcmp(s + i + 1, ref.name, refLength) != 0) continue;
+        // In an attribute a reference without its ";" is read only by its legacy names, and
+        // only when no letter, digit or "=" follows; none of those names matters here.
+        if (!semicolon) return 0;
+        *ascii = ref.ascii;
+        return nameLength + 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ValueAsBrowserReads(const char* value, int length) {
+    std::string out;
+    out.reserve(length > 0 ? length : 0);
+    for (int i = 0; i < length;) {
+        char ascii = 0;
+        const int reference = value[i] == '&' ? CharacterReferenceAt(value, length, i, &ascii) : 0;
+        if (reference > 0 && ascii != 0) {
+            out += ascii;
+            i += reference;
+            continue;
+        }
+        const int n = CharBytes(value + i, length - i);
+        out.append(value + i, n);
+        i += n;
+    }
+    // The address parser drops tabs and line ends wherever they stand, then leading and
+    // trailing blanks and control characters.
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
+              out.end());
+    size_t first = 0;
+    while (first < out.size() && static_cast<unsigned char>(out[first]) <= 0x20) ++first;
+    size_t last = out.size();
+    while (last > first && static_cast<unsigned char>(out[last - 1]) <= 0x20) --last;
+    return out.substr(first, last - first);
+}
+
+LocalLink ClassifyLink(const char* value, int length) {
+    const LocalLink raw = ClassifyValue(value, length);
+    // The value is judged as written and as the browser reads it; a link whose kind differs
+    // between the two could lead elsewhere than the scan thinks, and is left alone.
+    const std::string read = ValueAsBrowserReads(value, length);
+    if (read.size() == static_cast<size_t>(length > 0 ? length : 0) &&
+        memcmp(read.data(), value, read.size()) == 0) {
+        return raw;
+    }
+    const LocalLink seen = ClassifyValue(read.data(), static_cast<int>(read.size()));
+    if (seen.kind == raw.kind) return raw;
+    LocalLink outside;
+    outside.kind = LinkKind::kOutside;
+    return outside;
 }
 
 std::string NormalizeSeparators(const char* path, int length) {

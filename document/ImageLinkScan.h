@@ -51,7 +51,14 @@ struct LocalLink {
     int pathStart = 0;  // where the path begins in the value (behind a file: scheme)
 };
 
+// Judges the value both as it stands and as the browser reads it (ValueAsBrowserReads); a value
+// whose kind the reading changes is kOutside.
 LocalLink ClassifyLink(const char* value, int length);
+
+// An attribute value as the browser takes it for an address: character references that stand
+// for ASCII characters decoded, tabs and line ends removed, leading and trailing blanks and
+// control characters trimmed.
+std::string ValueAsBrowserReads(const char* value, int length);
 
 // The kind of a path without scheme (kRelative, kAbsolute, kOutside or kEmpty).
 LinkKind ClassifyPath(const char* path, int length);

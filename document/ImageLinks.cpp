@@ -20,13 +20,6 @@ constexpr int kAttachNameLength = 9;
 // A Windows path: the attach folder must fit MAX_PATH with its terminating zero.
 constexpr size_t kMaxFolderBytes = 259;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The first line of a header value: up to CR, LF or the end, escapes taken whole (an escape's
 // last byte may equal a CR). Reading stops once limit bytes were taken.
 std::string HeaderValueLine(const char* value, size_t limit) {
@@ -134,9 +127,9 @@ int DecodePercentEscapes(const char* text, int length, std::string* decoded) {
     std::string out;
     int count = 0;
     for (int i = 0; i < length;) {
-        if (text[i] == '%' && i + 2 < length && HexDigit(text[i + 1]) >= 0 &&
-            HexDigit(text[i + 2]) >= 0) {
-            const int value = HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]);
+        if (text[i] == '%' && i + 2 < length && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            const int value = HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]);
             if (value >= 32) {
                 out += static_cast<char>(value);
                 ++count;
@@ -181,7 +174,11 @@ int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
                 value.data() + local.pathStart, static_cast<int>(value.size()) - local.pathStart);
             inside = PathIsInFolder(path, folder);
         }
-        if (!inside) continue;
+        // With its folders kept, a path that already leads into the attach folder needs no
+        // folder in front of it.
+        if (!inside ||
+            (direction == LinkDirection::kLoad && keepFolders && local.kind == LinkKind::kAbsolute))
+            continue;
         const std::string rewritten = RewrittenValue(value, folder, direction, keepFolders);
         if (rewritten == value || !FitsInAttribute(rewritten, s[link.valueStart - 1])) continue;
         if (!out.Append(s + copied, link.valueStart - copied) ||
@@ -195,6 +192,16 @@ int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
         html = std::move(out);
     }
     return seen;
+}
+
+bool PathListed(const std::vector<std::string>& entries, const std::string& path) {
+    const std::string wanted = NormalizeSeparators(path.data(), static_cast<int>(path.size()));
+    for (const std::string& entry : entries) {
+        const std::string listed =
+            NormalizeSeparators(entry.data(), static_cast<int>(entry.size()));
+        if (listed.size() == wanted.size() && StartsWithPath(listed, wanted)) return true;
+    }
+    return false;
 }
 
 int ListImagesInFolder(const char* html, int length, const char* attachFolder, CAddBuffer& list) {

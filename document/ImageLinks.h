@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/AddBuffer.h"
 
@@ -23,11 +24,15 @@ std::string GetAttachFolder(const char* header, const char* baseFolder, const ch
 // front of the file name ("%23" becomes "#"); save direction cuts the value to the file name,
 // decoding percent escapes when the decoded file exists in the attach folder. keepFolders leaves
 // folder parts in place. Returns the number of local links seen, or -1 when memory ran out.
-int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder, LinkDirection direction,
-                       bool keepFolders);
+int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
+                       LinkDirection direction, bool keepFolders);
 
 // Decodes "%XX" escapes whose value is 32 or more; returns how many were decoded.
 int DecodePercentEscapes(const char* text, int length, std::string* decoded);
+
+// Whether path names the same file as one of the entries (extended Shift_JIS paths, separators
+// and letters compared as Windows compares them).
+bool PathListed(const std::vector<std::string>& entries, const std::string& path);
 
 // Appends to list every picture path of html (already cut back with keepFolders) that lies in
 // attachFolder, each followed by a zero byte; returns the count.
@@ -48,8 +53,14 @@ public:
     virtual std::string BaseFolder() = 0;  // ends with "\"
     virtual std::string MailFolder() = 0;
     virtual bool FileExists(const char* path) = 0;  // extended Shift_JIS
+    // Whether the user brought the picture at this absolute path into the mail in this session
+    // (inserted, dropped or pasted it). Pictures outside the mail's folder that the mail's own
+    // content names are none of the user's: they are never attached.
+    virtual bool BroughtByUser(const char* path) = 0;
+    // Whether the two files hold the same bytes.
+    virtual bool SameContent(const char* path, const char* other) = 0;
     virtual bool AddAttach(const char* path) = 0;
-    virtual void RewriteNewPath(char* buffer, int size) = 0;  // the host's optional rewrite
+    virtual void RewriteNewPath(char* buffer, int size) = 0;   // the host's optional rewrite
     virtual bool WriteBack(const char* html, int length) = 0;  // false ends the check
     virtual bool AskDeleteBrokenLink(const char* path) = 0;    // true on "Yes"
     virtual void ShowAttachFailed(const char* path) = 0;

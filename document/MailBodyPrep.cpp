@@ -25,18 +25,38 @@ bool KeywordAt(const char* text, int length, int pos, const char* word, int word
     return pos + wordLength >= length || !IsAsciiLetter(text[pos + wordLength]);
 }
 
-// Offset of the first ">" at or after from whose character before it is a single "]", searching
-// only up to the first ">"; -1 when that ">" is missing or has no "]" before it.
-int FindBracketClose(const char* text, int length, int from) {
-    bool bracket = false;
-    for (int i = from; i < length;) {
-        const int n = CharBytes(text + i, length - i);
-        if (n == 1 && text[i] == '>') return bracket ? i : -1;
-        bracket = n == 1 && text[i] == ']';
-        i += n;
+// The first ">" at or after a search start, and whether the character before it is a single
+// "]". Markers that stand before the same ">" share one walk to it, so a body dense with markers
+// that never close is still read once: every walk starts beyond the ">" the last one found.
+class BracketCloseMemo {
+public:
+    // Offset of that ">" when a "]" stands right before it; -1 when it has none or there is no
+    // ">" left. from is a character start, as every walk over the body is aligned the same way.
+    int Find(const char* text, int length, int from) {
+        if (from > gt_) Walk(text, length, from);
+        return bracket_ ? gt_ : -1;
     }
-    return -1;
-}
+
+private:
+    void Walk(const char* text, int length, int from) {
+        bool bracket = false;
+        for (int i = from; i < length;) {
+            const int n = CharBytes(text + i, length - i);
+            if (n == 1 && text[i] == '>') {
+                gt_ = i;
+                bracket_ = bracket;
+                return;
+            }
+            bracket = n == 1 && text[i] == ']';
+            i += n;
+        }
+        gt_ = length;  // no ">" up to the end: no later search finds one either
+        bracket_ = false;
+    }
+
+    int gt_ = -1;
+    bool bracket_ = false;
+};
 
 // Offset just past the ">" of the tag whose "<" is at lt, or -1 when the text ends first.
 int TagEnd(const char* text, int length, int lt) {
@@ -49,6 +69,25 @@ bool BeginsWith(const char* text, int length, const char* prefix, int prefixLeng
 }
 
 enum class HeadScan { kPresent, kInsertAt, kNoHead };
+
+// Offset just past the prolog item at i: a document type declaration, a comment or an XML
+// declaration; -1 when none stands there or it does not end.
+int PrologItemEnd(const char* s, int n, int i) {
+    if (BeginsWith(s + i, n - i, "<!--", 4)) {
+        const int close = FindWord(s, n, i + 4, "-->", 3);
+        return close < 0 ? -1 : close + 3;
+    }
+    if (StartsWithWord(s + i, n - i, "<!doctype", 9) || BeginsWith(s + i, n - i, "<?", 2)) {
+        return TagEnd(s, n, i);
+    }
+    return -1;
+}
+
+// The head start tag at i: "<head" with or without attributes.
+bool HeadTagAt(const char* s, int n, int i) {
+    if (!StartsWithWord(s + i, n - i, "<head", 5)) return false;
+    return i + 5 < n && (s[i + 5] == '>' || s[i + 5] == '/' || IsSpaceOrLineEnd(s[i + 5]));
+}
 
 // Walks the leading tags of the document: notes where a <HEAD> ends and stops at the first
 // style block (finding out whether it already carries the style sheet) or at any other content.
@@ -63,8 +102,15 @@ HeadScan ScanHead(const char* s, int n, const char* style, int styleLength, cons
             continue;
         }
         if (c != '<') break;
-        if (StartsWithWord(s + i, n - i, "<head>", 6)) {
-            i += 6;
+        // The document type declaration, comments and an XML declaration come before the head;
+        // the style block goes into the real head behind them, so the document keeps its mode.
+        if (const int end = PrologItemEnd(s, n, i); end >= 0) {
+            i = end;
+            continue;
+        }
+        if (HeadTagAt(s, n, i)) {
+            i = TagEnd(s, n, i);
+            if (i < 0) break;
             if (*insertAt < 0) {
                 int at = i;
                 if (at < n && s[at] == '\r') ++at;
@@ -95,11 +141,25 @@ HeadScan ScanHead(const char* s, int n, const char* style, int styleLength, cons
     return *insertAt >= 0 ? HeadScan::kInsertAt : HeadScan::kNoHead;
 }
 
-// Where a new head goes: behind a leading "<html ...>" and the control bytes after it, else 0.
+// Where a new head goes: behind the prolog (document type, comments) and a leading
+// "<html ...>" with the control bytes after it; at the start when the text begins otherwise.
 int NewHeadPosition(const char* s, int n) {
-    if (!StartsWithWord(s, n, "<html", 5)) return 0;
-    int p = TagEnd(s, n, 0);
-    if (p < 0) return 0;
+    int at = 0;
+    for (int i = 0; i < n;) {
+        if (static_cast<unsigned char>(s[i]) <= 0x20) {
+            ++i;
+            continue;
+        }
+        const int end = s[i] == '<' ? PrologItemEnd(s, n, i) : -1;
+        if (end < 0) {
+            if (StartsWithWord(s + i, n - i, "<html", 5)) at = i;
+            break;
+        }
+        at = i = end;
+    }
+    if (!StartsWithWord(s + at, n - at, "<html", 5)) return at;
+    int p = TagEnd(s, n, at);
+    if (p < 0) return at;
     while (p < n && static_cast<unsigned char>(s[p]) < 0x20) ++p;
     return p;
 }
@@ -112,6 +172,7 @@ void RemoveConditionalComments(CAddBuffer& html) {
     CAddBuffer out;
     int copied = 0;  // input up to here is in out (or needs no copy yet)
     bool removedAny = false;
+    BracketCloseMemo bracketClose;
     for (int i = 0; i < n;) {
         if (s[i] != '<') {
             i += CharBytes(s + i, n - i);
@@ -127,7 +188,7 @@ void RemoveConditionalComments(CAddBuffer& html) {
         } else if (BeginsWith(s + i, n - i, "<![", 3) &&
                    (KeywordAt(s, n, i + 3, "if", 2) || KeywordAt(s, n, i + 3, "endif", 5))) {
             // Downlevel-revealed: only the marker goes, its content stays.
-            const int close = FindBracketClose(s, n, i + 3);
+            const int close = bracketClose.Find(s, n, i + 3);
             if (close >= 0) removeEnd = close + 1;
         }
         if (removeEnd < 0) {
@@ -187,6 +248,27 @@ int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, 
         insertAt = head + kHeadOpenLength;
     }
     return html.Replace(insertAt, 0, block.Data(), block.Length()) ? 1 : -1;
+}
+
+std::string LeadingDoctype(const char* html, int length) {
+    for (int i = 0; i < length;) {
+        if (static_cast<unsigned char>(html[i]) <= 0x20) {
+            ++i;
+            continue;
+        }
+        const int end = html[i] == '<' ? PrologItemEnd(html, length, i) : -1;
+        if (end < 0) break;
+        if (StartsWithWord(html + i, length - i, "<!doctype", 9))
+            return std::string(html + i, end - i);
+        i = end;
+    }
+    return std::string();
+}
+
+int PutDoctypeInFront(const std::string& doctype, CAddBuffer& html) {
+    if (doctype.empty() || !LeadingDoctype(html.Data(), html.Length()).empty()) return 1;
+    const std::string line = doctype + "\r\n";
+    return html.Replace(0, 0, line.data(), static_cast<int>(line.size()));
 }
 
 int StyleToCharRefs(const char* text, int length, CAddBuffer& out) {

@@ -3,6 +3,8 @@
 // page 932 double-byte pairs are never split. Every scan is bounded by the buffer's length.
 #pragma once
 
+#include <string>
+
 #include "host/AddBuffer.h"
 
 // Largest body the editor takes; one byte more is refused with the size message.
@@ -23,6 +25,15 @@ bool HasJisEscape(const char* text, int length);
 // With asCharRefs the style sheet goes in through StyleToCharRefs. Returns 1 when inserted, 0
 // when already present or empty, -1 when memory ran out.
 int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, bool asCharRefs);
+
+// The document type declaration that opens html ("<!DOCTYPE ...>", after blanks, comments and
+// an XML declaration), or empty when the document starts otherwise.
+std::string LeadingDoctype(const char* html, int length);
+
+// Puts doctype and a line break in front of html unless html already opens with a declaration
+// of its own: an engine gives back the document's elements but not its declaration. Returns 0
+// when memory ran out.
+int PutDoctypeInFront(const std::string& doctype, CAddBuffer& html);
 
 // Appends text to out with every non-ASCII character written as "&#N;" (one UTF-16 unit) or
 // dropped (anything that decodes to more or fewer units). Returns 0 when memory ran out.

@@ -135,6 +135,21 @@ std::wstring DecodeJsonSourceLiteral(const wchar_t* literal, int length) {
     return out;
 }
 
+// A header block ends with an empty line, so that whatever follows it is never read as part of
+// its last field. A host may hand over a block without it (or without the last line's break);
+// the block then gets what it lacks. An empty block (body-only editing) stays empty.
+int EndHeaderBlock(CAddBuffer& header) {
+    const char* s = header.Data();
+    const int n = header.Length();
+    if (n == 0) return 1;
+    auto endsWith = [&](const char* tail, int length) {
+        return n >= length && memcmp(s + n - length, tail, length) == 0;
+    };
+    if (endsWith("\r\n\r\n", 4) || endsWith("\n\n", 2)) return 1;
+    if (endsWith("\r\n", 2) || endsWith("\n", 1)) return header.Append("\r\n", 2);
+    return header.Append("\r\n\r\n", 4);
+}
+
 bool CountCaretPosition(const char* text, int length, bool plainText, int* caretAdvance,
                         int* column, int* line) {
     int col = 0;

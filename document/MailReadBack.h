@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/AddBuffer.h"
+
 // The marker put at the caret so that it can be found again in a converted text.
 inline constexpr char kCaretMarker[] = "_{q=6q1EzFjW9HH}_";
 inline constexpr int kCaretMarkerLength = 17;
@@ -12,6 +14,11 @@ inline constexpr int kCaretMarkerLength = 17;
 // comments are equal whatever they hold, tags compare case-insensitively. The walk ends with
 // "no difference" as soon as either text ends.
 int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int oldLength);
+
+// Makes a header block end with its empty line: a block handed over without it (or without its
+// last line's break) gets what it lacks, so what follows is never read as part of its last
+// field. An empty block stays empty. Returns 0 when memory ran out.
+int EndHeaderBlock(CAddBuffer& header);
 
 // Decodes the engine's document source, a JSON string literal, into UTF-16: one leading quote is
 // skipped and the text ends at the next unescaped quote or at the end.

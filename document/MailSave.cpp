@@ -36,6 +36,7 @@ bool ReadEngineDocument(EditorWindow* editor, CAddBuffer& html) {
     SysFreeString(source);
     if (!html.AppendWide(decoded.c_str(), static_cast<int>(decoded.size())) && !decoded.empty())
         return false;
+    if (!PutDoctypeInFront(editor->doctype, html)) return false;
     if ((Settings().detail & kDetailEdgeDesignMode) == 0 && !MakeBodyEditable(html, false))
         return false;
     if (DocumentDiffers(html.Data(), html.Length(), editor->loadedHtml.Data(),
@@ -51,7 +52,9 @@ bool ReadViewDocument(EditorWindow* editor, CAddBuffer& html) {
     pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
     std::wstring outer;
     if (!document || FAILED(document->GetTopOuterHtml(&outer))) return false;
-    return html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) != 0 || outer.empty();
+    if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) && !outer.empty())
+        return false;
+    return PutDoctypeInFront(editor->doctype, html) != 0;
 }
 
 }  // namespace
@@ -65,12 +68,14 @@ int PreSaveMail(EditorWindow* editor) {
 int GetMailHeader(EditorWindow* editor, char* output, int capacity) {
     if (output && capacity > 0) output[0] = '\0';
     SyncHeaderFields(editor);
+    if (!EndHeaderBlock(editor->headerText)) return 0;
     return CopyOut(editor->headerText, output, capacity);
 }
 
 int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* folder) {
     if (output && capacity > 0) output[0] = '\0';
     SyncHeaderFields(editor);
+    if (!EndHeaderBlock(editor->headerText)) return 0;
     CAddBuffer html;
     const bool read =
         editor->edgeInstance ? ReadEngineDocument(editor, html) : ReadViewDocument(editor, html);

@@ -83,6 +83,17 @@ struct PlainSizes {
 };
 constexpr PlainSizes kPlainSizes;
 
+// The entity a byte that HTML reads as markup is written as, or null for any other byte.
+const char* EntityOf(char byte) {
+    switch (byte) {
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '&': return "&amp;";
+        case '"': return "&#34;";
+        default: return nullptr;
+    }
+}
+
 int PlainOutputSize(const char* begin, const char* end) {
     int size = 0;
     for (const char* q = begin; q < end; ++q)
@@ -98,6 +109,10 @@ struct Conversion {
     const char* emptyLine = nullptr;
     bool linking = false;    // marks become links
     bool detecting = false;  // URLs and addresses in the text become links
+    // ISO-2022-JP runs go out as they are only where the page's decoder turns them into
+    // characters before any markup is read (the iso-2022-jp row); under every other charset
+    // their bytes are read as markup, so "<", ">", "&" and '"' in them are escaped.
+    bool rawIsoRuns = false;
     LinkCharClasses linkChars;
 };
 
@@ -106,6 +121,7 @@ bool PrepareConversion(Conversion& c, int charsetIndex, int linkMode) {
     c.rule = DoubleByteRuleOfRow(charsetIndex);
     if (!c.row || !c.rule) return false;
     c.emptyLine = EmptyLineText();
+    c.rawIsoRuns = charsetIndex == 0;
     c.linking = linkMode != kLinkNone && Settings().autoUrlDetect != 0;
     c.detecting = c.linking && linkMode == kLinkDetected;
     if (c.detecting) c.linkChars = LinkCharClasses::FromHost();
@@ -119,6 +135,7 @@ public:
           rule_(*conversion.rule),
           emptyLine_(conversion.emptyLine),
           emptyLineLength_(strlen(conversion.emptyLine)),
+          rawIsoRuns_(conversion.rawIsoRuns),
           linkChars_(conversion.linkChars) {
         memset(plain_, kPlain, sizeof plain_);
         static constexpr unsigned char kSpecials[] = {0x01, 0x02, 0x03, 0x04, 0x0A, 0x0D, 0x1A,
@@ -153,6 +170,9 @@ private:
     const DoubleByteRule& rule_;
     const char* emptyLine_;
     size_t emptyLineLength_;
+    bool rawIsoRuns_;
+    // A marked link was cut at a line break: the next mark closes it and writes nothing.
+    bool markToClose_ = false;
     const LinkCharClasses& linkChars_;
     UrlRunMemo urlMemo_;
     unsigned char plain_[256];
@@ -176,7 +196,12 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
     while (p < end) {
         // Bytes that need nothing are copied while they are scanned, a window at a time.
         size_t window = out_.Window(end - p < kScanWindow ? end - p : kScanWindow);
-        if (window == 0) return;
+        if (!out_.Ok()) return;
+        if (window == 0) {
+            // A full block: a byte that needs nothing would be copied, which no longer fits;
+            // the bytes handled one by one below may still write nothing (a dropped mark).
+            if (!classes[static_cast<unsigned char>(*p)]) return out_.PutByte(*p);
+        }
         char* w = out_.Cursor();
         const char* stop = p + window;
         const char* run = p;
@@ -321,19 +346,34 @@ void HtmlWriter::Space(int& state) {
 }
 
 const char* HtmlWriter::MarkedLink(const char* p, const char* end) {
+    if (markToClose_) {
+        // The closing mark of a link that a line break already ended.
+        markToClose_ = false;
+        return p + 1;
+    }
     char mark = *p;
     const char* text = p + 1;
+    // A link ends at its closing mark or at a line break, whichever comes first: a line break
+    // inside an href would carry the next line's markup into the address.
     const char* close = text;
-    while (close<end&& static_cast<unsigned char>(*close)> 0x04) {
+    while (close<end&& static_cast<unsigned char>(*close)> 0x04 && *close != '\r' &&
+           *close != '\n') {
         close += IsEscapeAt(close, end) ? 4 : 1;
     }
-    if (mark != 0x01) {
+    if (close == text) {
+        // An empty link shows nothing and leads nowhere.
+    } else if (mark != 0x01) {
         Anchor(kMailtoHref, sizeof kMailtoHref - 1, text, close);
     } else if (StartsNoCase(text, close, "http:") || StartsNoCase(text, close, "https:") ||
                StartsNoCase(text, close, "mailto:")) {
         Anchor(kHref, sizeof kHref - 1, text, close);
     } else {
         Convert(text, close, false, false);
+    }
+    if (close < end && (*close == '\r' || *close == '\n')) {
+        // The rest of the marked text is ordinary text on the next lines.
+        markToClose_ = true;
+        return close;
     }
     return close < end ? close + 1 : close;
 }
@@ -365,13 +405,14 @@ void HtmlWriter::DetectedAnchor(const char* hrefPrefix, size_t prefixLength, con
         w += textLength;
     } else {
         for (const char* q = begin; q < end; ++q) {
-            switch (*q) {
-                case '<': memcpy(w, "&lt;", 4), w += 4; break;
-                case '>': memcpy(w, "&gt;", 4), w += 4; break;
-                case '&': memcpy(w, "&amp;", 5), w += 5; break;
-                case '"': memcpy(w, "&#34;", 5), w += 5; break;
-                default: *w++ = *q; break;
+            const char* entity = EntityOf(*q);
+            if (!entity) {
+                *w++ = *q;
+                continue;
             }
+            const size_t n = strlen(entity);
+            memcpy(w, entity, n);
+            w += n;
         }
     }
     memcpy(w, "\">", 2);
@@ -389,7 +430,19 @@ const char* HtmlWriter::IsoRun(const char* p, const char* end) {
         }
         q += IsEscapeAt(q, end) ? 4 : 1;
     }
-    out_.Put(p, q - p);
+    if (rawIsoRuns_) {
+        out_.Put(p, q - p);
+        return q;
+    }
+    const char* copied = p;
+    for (const char* r = p; r < q; ++r) {
+        const char* entity = EntityOf(*r);
+        if (!entity) continue;
+        out_.Put(copied, r - copied);
+        out_.Put(entity, strlen(entity));
+        copied = r + 1;
+    }
+    out_.Put(copied, q - copied);
     return q;
 }
 

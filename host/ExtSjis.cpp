@@ -262,27 +262,22 @@ int CopyTextBounded(char* output, const char* text, int size) {
         return static_cast<int>(n);
     }
     size_t keep = size - 1;
-    // Walk whole characters up to the cut: a lead byte just before it would lose its trail byte.
+    // Walk whole characters up to the cut: a character that would end past it is left out whole.
+    // The walk decides what is a character, so a 0x1A that is the second byte of a pair or an
+    // ordinary U+001A never counts as the start of an escape.
     const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < keep;) {
+        size_t bytes = 1;
         if (IsTextEscape(text + i)) {
-            i += kEscapeLength;
+            bytes = kEscapeLength;
         } else if (IsSjisLeadByte(b[i]) && b[i + 1] != 0) {
-            if (i + 1 == keep) {
-                keep = i;
-                break;
-            }
-            i += 2;
-        } else {
-            ++i;
+            bytes = 2;
         }
-    }
-    // An escape needs four bytes, so one starting in the last three kept bytes would be cut.
-    for (size_t i = keep >= 3 ? keep - 3 : 0; i < keep; ++i) {
-        if (b[i] == kEscapeByte) {
+        if (i + bytes > keep) {
             keep = i;
             break;
         }
+        i += bytes;
     }
     memcpy(output, text, keep);
     output[keep] = 0;

@@ -83,6 +83,19 @@ TEST_P(DoubleByteRows, PairsStayWhole) {
 INSTANTIATE_TEST_SUITE_P(Rows, DoubleByteRows, ::testing::ValuesIn(kDoubleByteRows),
                          [](const auto& info) { return "row" + std::to_string(info.param.row); });
 
+// An ISO-2022-JP run is left as it is only under the iso-2022-jp charset (row 0), where the
+// page's decoder makes characters of it before markup is read. Under any other charset its bytes
+// are read as markup, so they are escaped like any other text, inside a link as well.
+TEST_F(ConversionTest, IsoRunsAreEscapedUnderOtherCharsets) {
+    const std::string run = "\x1b$B<b>\"x=\"&\x1b(B";
+    EXPECT_EQ(Convert(run, kLinkNone, 0), run);
+    for (int row = 1; row < 9; ++row) {
+        EXPECT_EQ(Convert(run, kLinkNone, row), "\x1b$B&lt;b&gt;&#34;x=&#34;&amp;\x1b(B") << row;
+        const std::string html = Convert("\x02\x1b$B\"x=\"\x02", kLinkMarked, row);
+        EXPECT_EQ(html, Anchor("mailto:\x1b$B&#34;x=&#34;", "\x1b$B&#34;x=&#34;")) << row;
+    }
+}
+
 TEST_F(ConversionTest, SingleByteRowsHaveNoPairs) {
     for (int row : {1, 5, 6, 7}) {
         const DoubleByteRule* rule = DoubleByteRuleOfRow(row);

@@ -134,6 +134,43 @@ TEST_F(ConversionTest, MarkedLinks) {
               Anchor("mailto:" + escape + "a", escape + "a"));
 }
 
+// A marked link ends at a line break: the break's markup never lands inside an href, and the
+// rest of the marked text up to its closing mark stays text. An empty link writes nothing.
+TEST_F(ConversionTest, MarkedLinksEndAtALineBreak) {
+    const std::string next = "</DIV>\r\n<DIV>";
+    struct Row {
+        std::string source;
+        std::string expected;
+    } rows[] = {
+        {"\x02"
+         "a\r\nb\x02",
+         Anchor("mailto:a", "a") + next + "b"},
+        {"\x02"
+         "a\r\nb\x02"
+         "c",
+         Anchor("mailto:a", "a") + next + "bc"},
+        {"\x01http://a.jp/\nx\x01\x01http://b.jp\x01", Anchor("http://a.jp/", "http://a.jp/") +
+                                                           next + "x" +
+                                                           Anchor("http://b.jp", "http://b.jp")},
+        {"\x02\x02", ""},
+        {"x\r\n\x02\r\n\x02", "x" + next + next},
+        {"\x02\r\n\x02"
+         "y",
+         next + "y"},
+    };
+    for (const Row& row : rows) {
+        const std::string html = Convert(row.source, kLinkMarked);
+        EXPECT_EQ(html, row.expected) << row.source;
+        // Whatever the marks, no attribute value holds markup.
+        for (size_t at = html.find("href=\""); at != std::string::npos;
+             at = html.find("href=\"", at + 1)) {
+            const size_t end = html.find('"', at + 6);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_EQ(html.find_first_of("<>", at + 6), html.find_first_of("<>", end)) << html;
+        }
+    }
+}
+
 TEST_F(ConversionTest, NothingLinksWithDetectionOff) {
     Settings().autoUrlDetect = 0;
     EXPECT_EQ(Convert("\x01http://a.jp\x01 \x02x@y.jp\x02 x@y.jp http://b.jp"),

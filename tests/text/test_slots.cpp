@@ -7,6 +7,9 @@
 #include <string>
 
 #include "PmHtmlEditApi.h"
+#include "document/TextToHtml.h"
+#include "host/ProcessState.h"
+#include "host/Settings.h"
 #include "support/EnteredEditorTest.h"
 #include "testhost/TestHost.h"
 
@@ -40,6 +43,41 @@ TEST_F(ConversionSlots, SizeQuery) {
     EXPECT_EQ(table_->ConvertTextToHtmlPart("a<b", buffer, length + 1, 0), length);
     EXPECT_EQ(std::string(buffer, length + 1), expected + '\0');
     EXPECT_EQ(buffer[length + 1], 'x');
+}
+
+// The size query holds for every form: a buffer one byte longer than the answer gets the text,
+// also when the text ends in bytes that write nothing (a mark dropped with detection off).
+TEST(TextToHtmlSizeQuery, ABufferOfLengthPlusOneAlwaysGetsTheText) {
+    TestHost host;
+    Process().services = host.Services();
+    const EditorSettings saved = Settings();
+    Settings().autoUrlDetect = 0;
+    Settings().returnConv = 1;
+    struct Row {
+        std::string source;
+        int charset, form, linkMode;
+    } rows[] = {
+        {"\x1a\xf2\xb8\x8e\x04", 6, kHtmlInner, kLinkDetected},
+        {"ab\x01\x02\x03", 0, kHtmlInner, kLinkMarked},
+        {"a\x02", 0, kHtmlFragment, kLinkMarked},
+        {"a\x02", 0, kHtmlPage, kLinkMarked},
+    };
+    for (const Row& row : rows) {
+        const int length =
+            TextToHtml(row.source.c_str(), nullptr, 0, row.charset, row.form, row.linkMode);
+        ASSERT_GT(length, 0) << row.source;
+        for (int capacity = length + 1; capacity <= length + 8; ++capacity) {
+            std::string out(capacity + 1, '\x7f');
+            EXPECT_EQ(TextToHtml(row.source.c_str(), out.data(), capacity, row.charset, row.form,
+                                 row.linkMode),
+                      length)
+                << row.source << " capacity " << capacity;
+            EXPECT_EQ(out[length], '\0') << row.source;
+            EXPECT_EQ(out[capacity], '\x7f') << row.source;
+        }
+    }
+    Settings() = saved;
+    Process().services = PmHostServices{};
 }
 
 TEST_F(ConversionSlots, FormsOfTheThreeSlots) {

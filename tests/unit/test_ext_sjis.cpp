@@ -308,9 +308,18 @@ TEST(CopyTextBounded, NeverCutsACharacterOrAnEscape) {
         {"abc\x1A\xAC\xA0\x85", 8, "abc\x1A\xAC\xA0\x85"},  // escape exactly fits
         {"abc\x1A\xAC\xA0\x85", 7, "abc"},
         {"\x1A\xAC\xA0\x85\x82\xA0", 6, "\x1A\xAC\xA0\x85"},  // flag byte in lead range
+        // A 0x1A that starts no escape is the character U+001A and is kept like any other.
         {"ab\x1A"
          "cd",
-         5, "ab"},  // any 0x1A near the cut goes
+         5,
+         "ab\x1A"
+         "c"},
+        // 0x1A as the second byte of a pair is no escape: the pair stays whole.
+        {"\x81\x1A"
+         "cdef",
+         3, "\x81\x1A"},
+        {"a\x81\x1A\x1A\xAC\xA0\x85", 7, "a\x81\x1A"},  // the escape after it is cut
+        {"a\x81\x1A\x1A\xAC\xA0\x85", 8, "a\x81\x1A\x1A\xAC\xA0\x85"},
     };
     for (const Case& c : cases) {
         Guarded<char> out(c.size);

@@ -15,9 +15,21 @@ const std::string kFolder = "C:\\Base\\Mail\\M1\\att\\";
 const std::string kHeader = "From: a\r\nX-Attach: att\\old.png\r\n";
 
 // Plays editor window, host and engine: files exist when listed, AddAttach appends the next
-// planned headers, every call is recorded.
+// planned headers, every call is recorded. Unless a test says otherwise, every drive path is a
+// picture the user brought in, and files of the same name hold the same bytes.
 class FakeSite : public ImageCheckSite {
 public:
+    bool BroughtByUser(const char* path) override {
+        if (everythingBrought) return true;
+        for (const std::string& p : brought) {
+            if (lstrcmpiA(p.c_str(), path) == 0) return true;
+        }
+        return false;
+    }
+    bool SameContent(const char* path, const char* other) override {
+        compared.emplace_back(std::string(path) + "|" + other);
+        return sameContent;
+    }
     const char* HeaderText() override { return header.c_str(); }
     std::string BaseFolder() override { return "C:\\Base\\"; }
     std::string MailFolder() override { return "Mail\\M1"; }
@@ -31,6 +43,13 @@ public:
     bool AddAttach(const char* path) override {
         attached.push_back(path);
         if (!attachSucceeds) return false;
+        if (!plannedCopies.empty()) {
+            // A host that copies each picture under a name not taken yet.
+            header += "X-Attach: att\\" + plannedCopies.front() + "\r\n";
+            files.insert(kFolder + plannedCopies.front());
+            plannedCopies.erase(plannedCopies.begin());
+            return true;
+        }
         header += addedHeaders;
         files.insert(addedFile);
         return true;
@@ -69,11 +88,15 @@ public:
     std::string addedHeaders = "X-Attach: att\\new.png\r\n";
     std::string addedFile = kFolder + "new.png";
     bool attachSucceeds = true;
+    bool everythingBrought = true;
+    std::vector<std::string> brought;
+    bool sameContent = true;
+    std::vector<std::string> plannedCopies;  // names the host gives its copies, in order
     bool writeSucceeds = true;
     bool answer = false;
     std::string rewriteTo;
     unsigned long tick = 100000;
-    std::vector<std::string> queries, attached, writes, asked, failures, logs;
+    std::vector<std::string> queries, attached, writes, asked, failures, logs, compared;
 };
 
 CAddBuffer Buffer(const std::string& text) {
@@ -252,6 +275,12 @@ TEST(RunImageCheck, NeverLooksAtPathsOutsideTheMailDirectoryOrRemoteLinks) {
         "C:\\Base\\Mail\\M1\\att\\..\\..\\x.png",
         "C:\\Pics\\a%2F..%2F..%2Fb.png",
         "%5C%5Cserver%5Cshare%5Ca.png",
+        // Read as the browser reads them, these climb out or name a server.
+        ".\t./a.png",
+        "&#46;&#46;\\a.png",
+        "&period;&period;&sol;a.png",
+        " //server/share/a.png",
+        "\n\\\\server\\share\\a.png",
         "C:a.png",
         "http://h/a.png",
         "HTTPS://h/a.png",
@@ -269,6 +298,62 @@ TEST(RunImageCheck, NeverLooksAtPathsOutsideTheMailDirectoryOrRemoteLinks) {
         EXPECT_TRUE(site.attached.empty()) << link;
         EXPECT_TRUE(site.asked.empty()) << link;
     }
+}
+
+// A mail's content (a quoted mail, a stranger's mail) may name any file of the user's drive. Only
+// pictures the user brought in are attached; the others are not attached, not relinked to a
+// file of the same name, not tested for existence and not asked about.
+TEST(RunImageCheck, NeverAttachesADrivePathThatOnlyTheMailsContentNames) {
+    const char* links[] = {
+        "C:\\Users\\u\\Documents\\secret.txt",
+        "file:///C:/Users/u/Documents/secret.txt",
+        "file://localhost/C:/Users/u/a.png",
+        "C:/Pics/a.png",       // a file of that name is in the attach folder
+        "C:\\Pics\\gone.png",  // a broken link: no question either
+        "C:\\Pics\\x%20y.png",
+    };
+    for (const char* link : links) {
+        FakeSite site;
+        site.everythingBrought = false;
+        site.answer = true;
+        site.files = {"C:\\Users\\u\\Documents\\secret.txt", "C:\\Users\\u\\a.png",
+                      "C:\\Pics\\a.png", kFolder + "a.png", "C:\\Pics\\x y.png"};
+        const std::string html = std::string("<img src=\"") + link + "\">";
+        const Outcome run = Check(site, html, true);
+        EXPECT_EQ(run.html, html) << link;
+        EXPECT_FALSE(run.result.changed) << link;
+        EXPECT_TRUE(site.attached.empty()) << link;
+        EXPECT_TRUE(site.asked.empty()) << link;
+        EXPECT_TRUE(site.queries.empty()) << link;
+        EXPECT_EQ(site.header, kHeader) << link;
+    }
+}
+
+TEST(RunImageCheck, AttachesOnlyThePicturesTheUserBroughtIn) {
+    FakeSite site;
+    site.everythingBrought = false;
+    site.brought = {"c:\\pics\\new.png"};
+    site.files = {"C:\\Pics\\new.png", "C:\\Users\\u\\secret.png"};
+    const Outcome run = Check(
+        site, "<img src=\"C:\\Users\\u\\secret.png\"><img src=\"file:///C:/Pics/new.png\">", true);
+    EXPECT_EQ(site.attached, std::vector<std::string>{"C:\\Pics\\new.png"});
+    EXPECT_EQ(run.html,
+              "<img src=\"C:\\Users\\u\\secret.png\"><img src=\"" + kFolder + "new.png\">");
+}
+
+// Two different pictures of the same name: the second is attached as a copy of its own instead
+// of being taken for the first one's copy.
+TEST(RunImageCheck, TwoPicturesOfTheSameNameBecomeTwoAttachments) {
+    FakeSite site;
+    site.header = "From: a\r\n";
+    site.sameContent = false;
+    site.files = {"C:\\Pics\\p.png", "C:\\Other\\p.png"};
+    site.plannedCopies = {"p.png", "1_p.png"};
+    const Outcome run =
+        Check(site, "<img src=\"C:\\Pics\\p.png\"><img src=\"C:\\Other\\p.png\">", false);
+    EXPECT_EQ(site.attached, (std::vector<std::string>{"C:\\Pics\\p.png", "C:\\Other\\p.png"}));
+    EXPECT_EQ(site.compared, std::vector<std::string>{"C:\\Other\\p.png|" + kFolder + "p.png"});
+    EXPECT_EQ(run.html, "<img src=\"" + kFolder + "p.png\"><img src=\"" + kFolder + "1_p.png\">");
 }
 
 TEST(RunImageCheck, LogsShortImgTagsWhenPrompted) {

@@ -125,6 +125,21 @@ TEST(LocalizeImageLinks, LoadPointsTheMailsOwnLinksIntoTheAttachFolder) {
         {"<img src=\"" + kFolder + "..\\..\\x.png\">", "<img src=\"" + kFolder + "..\\..\\x.png\">",
          1},
         {"<img src=\"%2e%2e%5Cx.png\">", "<img src=\"%2e%2e%5Cx.png\">", 1},
+        // Read as the browser reads them (references decoded, tabs and line ends dropped,
+        // leading blanks trimmed), these leave the folder too: they keep their value.
+        {"<img src=\".\t./a.png\">", "<img src=\".\t./a.png\">", 1},
+        {"<img src=\".\r\n.\\..\\a.png\">", "<img src=\".\r\n.\\..\\a.png\">", 1},
+        {"<img src=\"&#46;&#46;/a.png\">", "<img src=\"&#46;&#46;/a.png\">", 1},
+        {"<img src=\"&#x2E;&#x2e;&#92;a.png\">", "<img src=\"&#x2E;&#x2e;&#92;a.png\">", 1},
+        {"<img src=\"&#46&#46/a.png\">", "<img src=\"&#46&#46/a.png\">", 1},
+        {"<img src=\"&period;&period;&sol;a.png\">", "<img src=\"&period;&period;&sol;a.png\">", 1},
+        {"<img src=\" //server/x.png\">", "<img src=\" //server/x.png\">", 1},
+        {"<img src=\"\t\\\\server\\x.png\">", "<img src=\"\t\\\\server\\x.png\">", 1},
+        {"<img src=\"C&colon;&bsol;Windows&bsol;a.png\">",
+         "<img src=\"C&colon;&bsol;Windows&bsol;a.png\">", 1},
+        // References that change nothing about where the link points are no reason to refuse.
+        {"<img src=\"a&amp;b.png\">", "<img src=\"" + kFolder + "a&amp;b.png\">", 1},
+        {"<img src=\"&#97;.png\">", "<img src=\"" + kFolder + "&#97;.png\">", 1},
         // Not links at all.
         {"<img src=\"", "<img src=\"", 0},
         {"\x82<img src=\"a.png\">", "\x82<img src=\"a.png\">", 0},
@@ -133,6 +148,22 @@ TEST(LocalizeImageLinks, LoadPointsTheMailsOwnLinksIntoTheAttachFolder) {
     for (const LinkCase& c : cases) {
         CAddBuffer html = Buffer(c.in);
         EXPECT_EQ(LocalizeImageLinks(html, 0, kFolder.c_str(), LinkDirection::kLoad, false), c.seen)
+            << c.in;
+        EXPECT_EQ(Text(html), c.out) << c.in;
+    }
+}
+
+TEST(LocalizeImageLinks, LoadWithFoldersKeptLeavesLinksIntoTheFolderAsTheyAre) {
+    const LinkCase cases[] = {
+        {"<img src=\"C:/Base/Mail/M1/att/a.png\">", "<img src=\"C:/Base/Mail/M1/att/a.png\">", 1},
+        {"<img src=\"" + kFolder + "a.png\">", "<img src=\"" + kFolder + "a.png\">", 1},
+        {"<img src=\"file:///C:/Base/Mail/M1/att/a.png\">",
+         "<img src=\"file:///C:/Base/Mail/M1/att/a.png\">", 1},
+        {"<img src=\"sub/a.png\">", "<img src=\"" + kFolder + "sub/a.png\">", 1},
+    };
+    for (const LinkCase& c : cases) {
+        CAddBuffer html = Buffer(c.in);
+        EXPECT_EQ(LocalizeImageLinks(html, 0, kFolder.c_str(), LinkDirection::kLoad, true), c.seen)
             << c.in;
         EXPECT_EQ(Text(html), c.out) << c.in;
     }

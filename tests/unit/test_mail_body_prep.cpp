@@ -48,6 +48,24 @@ TEST(RemoveConditionalComments, KeepsUpWithAManyMarkerBodyInOnePass) {
     EXPECT_EQ(Removed(body), std::string(200000, 'a'));
 }
 
+// Markers that never find their "]>" before the next ">" stay. A body of them is read once:
+// each marker looking for its own ">" to the end made 4 MB of them take hours.
+TEST(RemoveConditionalComments, ReadsABodyOfUnclosedMarkersOnce) {
+    auto repeated = [](const std::string& unit) {
+        std::string body;
+        while (body.size() < (4u << 20)) body += unit;
+        return body;
+    };
+    // No ">" anywhere: every marker stays.
+    const std::string open = repeated("<![if ");
+    EXPECT_TRUE(Removed(open) == open);
+    // Each ">" has no "]" before it; only the closed marker at the end goes.
+    const std::string unclosed = repeated("<![if a>");
+    EXPECT_TRUE(Removed(unclosed + "<![if b]>") == unclosed);
+    // One "]>" at the very end: the first marker runs through it, everything after it goes.
+    EXPECT_EQ(Removed(repeated("x<![endif ") + "]>"), "x");
+}
+
 TEST(CountQuotedImages, CountsImgTagsWhoseFirstSrcIsQuoted) {
     struct Case {
         std::string html;
@@ -97,8 +115,29 @@ TEST(InjectStyleSheet, PutsTheStyleBlockIntoTheHeadOrANewHead) {
          "<HTML>\r\n<HEAD>\r\n" + kBlock + "<TITLE>x</TITLE>", 1},
         {"<html><meta charset=x><head></head>", "<html><meta charset=x><head>" + kBlock + "</head>",
          1},
-        {"<!DOCTYPE html><html><head></head>",
-         "<head>\r\n" + kBlock + "</head>\r\n<!DOCTYPE html><html><head></head>", 1},
+        // The document type declaration stays first and the block goes into the real head:
+        // a head in front of the declaration would put the document into quirks mode and
+        // leave the real head's comments outside the head.
+        {"<!DOCTYPE html><html><head></head>", "<!DOCTYPE html><html><head>" + kBlock + "</head>",
+         1},
+        {"<!doctype html>\r\n<!-- saved -->\r\n<html>\r\n<head>\r\n<!-- c --><title>t</title>",
+         "<!doctype html>\r\n<!-- saved -->\r\n<html>\r\n<head>\r\n" + kBlock +
+             "<!-- c --><title>t</title>",
+         1},
+        {"<?xml version=\"1.0\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">\r\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head profile=\"p\"><meta x>",
+         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">\r\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head profile=\"p\">" +
+             kBlock + "<meta x>",
+         1},
+        {"<!DOCTYPE html>\r\n<html lang=ja>\r\n<body>x",
+         "<!DOCTYPE html>\r\n<html lang=ja>\r\n<head>\r\n" + kBlock + "</head>\r\n<body>x", 1},
+        {"<!DOCTYPE html><body>x", "<!DOCTYPE html><head>\r\n" + kBlock + "</head>\r\n<body>x", 1},
+        {"<!DOCTYPE html><html><head><style>\r\n<!--\r\np{margin:0}-->",
+         "<!DOCTYPE html><html><head><style>\r\n<!--\r\np{margin:0}-->", 0},
+        {"<!-- never closed <head>", "<head>\r\n" + kBlock + "</head>\r\n<!-- never closed <head>",
+         1},
+        {"<headline>", "<head>\r\n" + kBlock + "</head>\r\n<headline>", 1},
         {"<html lang=ja>\r\n<body>x",
          "<html lang=ja>\r\n<head>\r\n" + kBlock + "</head>\r\n<body>x", 1},
         {"<body>x", "<head>\r\n" + kBlock + "</head>\r\n<body>x", 1},
@@ -161,7 +200,8 @@ TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOne
         bool editable;
         std::string out;
     } cases[] = {
-        {"<html><BODY class=x>t</body>", true, "<html><body contenteditable=\"true\" class=x>t</body>"},
+        {"<html><BODY class=x>t</body>", true,
+         "<html><body contenteditable=\"true\" class=x>t</body>"},
         {"<body contenteditable=\"true\">t", false, "<body>t"},
         {"<\r\n body\tid=1>t", false, "<body\tid=1>t"},
         {"<body bgcolor=\"#fff\" CONTENTEDITABLE='false' style=\"a:b\">", true,
@@ -179,6 +219,46 @@ TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOne
         CAddBuffer html = Buffer(c.in);
         ASSERT_EQ(MakeBodyEditable(html, c.editable), 1);
         EXPECT_EQ(Text(html), c.out) << c.in;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LeadingDoctype, FindsTheDeclarationThatOpensTheDocument) {
+    struct Case {
+        std::string html, doctype;
+    } cases[] = {
+        {"<!DOCTYPE html><html>", "<!DOCTYPE html>"},
+        {"\r\n <!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html>",
+         "<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"<?xml version=\"1.0\"?><!-- x --><!DOCTYPE html>", "<!DOCTYPE html>"},
+        {"<html><!DOCTYPE html>", ""},  // too late: the browser ignores it there
+        {"text<!DOCTYPE html>", ""},
+        {"<!DOCTYPE html", ""},  // never ends
+        {"<!-- <!DOCTYPE html> -->", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingDoctype(c.html.data(), static_cast<int>(c.html.size())), c.doctype)
+            << c.html;
+    }
+}
+
+TEST(PutDoctypeInFront, AddsTheDeclarationOnceOnly) {
+    struct Case {
+        std::string doctype, html, out;
+    } cases[] = {
+        {"<!DOCTYPE html>", "<html><body>x</body></html>",
+         "<!DOCTYPE html>\r\n<html><body>x</body></html>"},
+        {"<!DOCTYPE html>", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>\r\n<html>"},
+        {"", "<html>", "<html>"},
+    };
+    for (const Case& c : cases) {
+        CAddBuffer html = Buffer(c.html);
+        EXPECT_EQ(PutDoctypeInFront(c.doctype, html), 1);
+        EXPECT_EQ(Text(html), c.out);
     }
 }
 

@@ -156,3 +156,27 @@ TEST(MailCharsetNameFromHeader, TakesTheCharsetOfContentTypeWhenTheTableKnowsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EndHeaderBlock, GivesABlockItsEmptyLineAndNothingMore) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"From: a\r\nX-Attach: Attach\\pic.png", "From: a\r\nX-Attach: Attach\\pic.png\r\n\r\n"},
+        {"From: a\r\n", "From: a\r\n\r\n"},
+        {"From: a\r\n\r\n", "From: a\r\n\r\n"},
+        {"From: a\n", "From: a\n\r\n"},
+        {"From: a\n\n", "From: a\n\n"},
+        {"Subject: \x82\xA0", "Subject: \x82\xA0\r\n\r\n"},
+        {"", ""},  // no header block at all (only the body is edited)
+    };
+    for (const Case& c : cases) {
+        CAddBuffer header;
+        header.Append(c.in.data(), static_cast<int>(c.in.size()));
+        EXPECT_EQ(EndHeaderBlock(header), 1) << c.in;
+        EXPECT_EQ(std::string(header.Data(), header.Length()), c.out) << c.in;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,10 @@
 //   text2html_10mb_vs_memcpy    slot 9 on a 10 MB text / one 10 MB memcpy
 //   text2html_1mb_vs_memcpy     slot 9 on a 1 MB text / one 1 MB memcpy
 //   text2html_scaling_10_over_1 slot 9 time on 10 MB / on 1 MB (10 when it grows linearly)
+//   conditional_comments_10mb_vs_memcpy  removing conditional comments from a 10 MB body dense
+//                               with markers (closed, unclosed, hidden blocks) / one memcpy
+// Before the last figure, the removal's time on 1.25, 2.5, 5 and 10 MB goes to stderr: each
+// doubling should about double it.
 // Link detection is on and the host's character classes are the test host's, as in a session.
 // Each figure compares the best of several runs on the same data.
 #include <windows.h>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "document/MailBodyPrep.h"
 #include "host/EditorTable.h"
 #include "host/ExtSjis.h"
 #include "host/ProcessState.h"
@@ -87,6 +92,29 @@ Figure Measure(size_t bytes, const PmEditorFunctionTable& table) {
     return {slot, copy};
 }
 
+// An HTML body dense with conditional-comment markers of every kind: revealed pairs that
+// close, markers whose ">" has no "]" before it, markers with no ">" for a long way, hidden
+// blocks, and text between them.
+std::string MarkerBody(size_t wantBytes) {
+    const char* pieces[] = {
+        "<![if !vml]><img src=\"a.png\"><![endif]>",   "<![if a",    "<p>text</p>",
+        "<!--[if gte mso 9]><xml>x</xml><![endif]-->", "<![endif x", "<![if b>c",
+    };
+    std::string body;
+    for (size_t i = 0; body.size() < wantBytes; ++i) body += pieces[(i * 5 + i / 7) % 6];
+    body.resize(wantBytes);
+    return body;
+}
+
+double ConditionalCommentSeconds(const std::string& body) {
+    return bench::Best(3, [&] {
+        CAddBuffer html;
+        if (!html.Append(body.data(), static_cast<int>(body.size()))) exit(1);
+        RemoveConditionalComments(html);
+        if (html.Length() <= 0 || html.Length() > static_cast<int>(body.size())) exit(1);
+    });
+}
+
 }  // namespace
 
 int main() {
@@ -103,5 +131,18 @@ int main() {
     printf("text2html_10mb_vs_memcpy %.2f\n", ten.slot / ten.copy);
     printf("text2html_1mb_vs_memcpy %.2f\n", one.slot / one.copy);
     printf("text2html_scaling_10_over_1 %.2f\n", ten.slot / one.slot);
+
+    std::string markers;
+    for (size_t bytes = 10u << 20 >> 3; bytes <= 10u << 20; bytes *= 2) {
+        markers = MarkerBody(bytes);
+        fprintf(stderr, "conditional comments %zu bytes: %.2f ms\n", bytes,
+                ConditionalCommentSeconds(markers) * 1e3);
+    }
+    // The removal copies the body into a buffer of its own first, as a load does: the figure
+    // is that whole step against copying the same bytes once.
+    const double removal = ConditionalCommentSeconds(markers);
+    std::vector<char> target(markers.size());
+    const double copy = Best([&] { memcpy(target.data(), markers.data(), markers.size()); });
+    printf("conditional_comments_10mb_vs_memcpy %.2f\n", removal / copy);
     return 0;
 }
