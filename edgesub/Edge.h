@@ -48,6 +48,7 @@ public:
     ComPtr<pmb::Environment> environment;
     EventTokens tokens{};
     int32_t ownNavigation = 0;
+    uint32_t refusedNavigations = 0;  // navigations the document started and the filter refused
     int32_t navigationCompleted = 0;
     int32_t scriptResult = 0;
     int32_t scriptDone = 0;

@@ -24,8 +24,10 @@ void CEdge::NavigateTo(const wchar_t* url) {
     view->Navigate(url);
 }
 
-// Links the user clicks never leave the document; the library's own navigations, blank pages,
-// a first file after a blank page and reloads of the same file go through.
+// Links the user clicks never leave the document; the library's own navigations and, from a
+// blank page, other blank pages and a first file go through. A document that was loaded from a
+// file is never replaced by a navigation it starts itself: a mail's refresh to a blank page or
+// back to its own file would drop the mail or the edits made to it.
 HRESULT CEdge::OnNavigationStarting(pmb::NavigationStartingArgs& args) {
     Mark(200);
     std::wstring uri;
@@ -35,12 +37,13 @@ HRESULT CEdge::OnNavigationStarting(pmb::NavigationStartingArgs& args) {
         return S_OK;
     }
     if (navigateAfter[0]) return S_OK;
-    if (BeginsWithNoCase(uri, L"about:")) return S_OK;
-    if (BeginsWithNoCase(uri, L"file:")) {
-        std::wstring source;
-        if (FAILED(view->GetSource(&source))) return args.PutCancel(TRUE);
-        if (uri == source || BeginsWithNoCase(source, L"about:")) return S_OK;
+    if (!BeginsWithNoCase(uri, L"about:") && !BeginsWithNoCase(uri, L"file:")) {
+        return args.PutCancel(TRUE);
     }
+    std::wstring source;
+    if (FAILED(view->GetSource(&source))) return args.PutCancel(TRUE);
+    if (source.empty() || BeginsWithNoCase(source, L"about:")) return S_OK;
+    ++refusedNavigations;
     return args.PutCancel(TRUE);
 }
 

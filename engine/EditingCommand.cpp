@@ -11,6 +11,14 @@
 HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short showUi,
                            const VARIANT* value, VARIANT_BOOL* result) {
     if (editor == nullptr || name == nullptr) return E_INVALIDARG;
+    if (_wcsicmp(name, L"InsertImage") == 0 && value != nullptr && value->vt == VT_BSTR &&
+        value->bstrVal != nullptr) {
+        // The editor's own Insert Image: the user chose this picture.
+        const int units = static_cast<int>(SysStringLen(value->bstrVal));
+        std::string path(static_cast<size_t>(units) * kEscapeLength, '\0');
+        path.resize(WideToText(path.data(), value->bstrVal, units) - path.data());
+        RememberUserPicture(editor, path);
+    }
     if (editor->edgeInstance != nullptr) {
         const PmEngineFunctionTable* engine = Engine();
         if (engine == nullptr) return 1;

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "PmHtmleEdgeSubApi.h"
 #include "host/AddBuffer.h"
@@ -80,6 +81,10 @@ struct EditorWindow {
     // The mail being edited.
     std::string mailFolder;  // relative to the host's base folder (extended Shift_JIS, < 260 bytes)
     CAddBuffer loadedHtml;   // the body last handed to the engine, before it was made editable
+    std::string doctype;     // the body's document type declaration, written back on save
+    // Pictures from outside the mail's folder that the user brought in during this mail's
+    // session (absolute extended Shift_JIS paths): the only outside files ever attached.
+    std::vector<std::string> userPictures;
     DWORD loadTick = 0;
     bool imageCheckRunning = false;
 
@@ -88,11 +93,20 @@ struct EditorWindow {
     int positionOf[5] = {-1, -1, -1, -1, -1};  // row per header kind
     int shownAddressFields = 1;                // 1 To, 2 To and Cc, 3 To, Cc and Bcc
     int lineCount[5] = {};                     // per kind: text lines the edit is sized for
-    bool settingText = false;  // the pane writes an edit itself: not a user change
+    bool settingText = false;                  // the pane writes an edit itself: not a user change
     bool filled = false;
     bool buttonsSubclassed = false;
     bool dpiChanging = false;
 };
+
+// Notes a picture the user chose (Insert Image, a drop, a paste), so the save attaches it
+// wherever it lies; pictures that only the mail's content names never are.
+inline void RememberUserPicture(EditorWindow* editor, const std::string& path) {
+    if (path.empty()) return;
+    for (const std::string& known : editor->userPictures)
+        if (known == path) return;
+    editor->userPictures.push_back(path);
+}
 
 // Where the editing area starts in the editor window's client: below the header pane (absent
 // when only the body is edited) and the toolbar.

@@ -111,6 +111,8 @@ public:
     HWND Window() const;
     HWND ServerWindow() const;
     HRESULT Navigate(const wchar_t* url);
+    // Navigations the document started by itself and the view refused, since it was made.
+    unsigned RefusedNavigations() const;
     // A navigation or a document load is still running.
     bool Busy() const;
     // The current document: null until the first document has completed.

@@ -64,6 +64,19 @@ void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& arg
     state->inDocumentComplete = false;
 }
 
+// A document never navigates by itself: a mail's refresh, a location change or a form would
+// replace the mail being edited with another page. Only the view's own navigations (the mail's
+// file, the print copy, a blank page) go through.
+HRESULT OnNavigationStarting(View::State* state, pmb::NavigationStartingArgs& args) {
+    if (!state->ownNavigation) {
+        ++state->refusedNavigations;
+        return args.PutCancel(TRUE);
+    }
+    state->ownNavigation = false;
+    state->busy = true;
+    return S_OK;
+}
+
 void OnContextMenu(View::State* state, pmb::ContextMenuRequestedArgs& args) {
     POINT at{};
     args.GetLocation(&at);
@@ -90,7 +103,7 @@ HRESULT StartPage(View::State* state) {
     state->controller->GetView(&state->page);
     pmb::EventToken token;
     state->page->AddNavigationStarting(
-        [state](pmb::NavigationStartingArgs&) { return state->busy = true, S_OK; }, &token);
+        [state](pmb::NavigationStartingArgs& a) { return OnNavigationStarting(state, a); }, &token);
     state->page->AddNavigationCompleted(
         [state](pmb::NavigationCompletedArgs& a) { return OnNavigationCompleted(state, a), S_OK; },
         &token);
@@ -142,6 +155,7 @@ View::~View() {
 HWND View::Window() const { return state_->outer; }
 HWND View::ServerWindow() const { return state_->server; }
 bool View::Busy() const { return state_->busy; }
+unsigned View::RefusedNavigations() const { return state_->refusedNavigations; }
 unsigned View::DocumentSerial() const { return state_->serial; }
 IDocHostUIHandler* View::UIHandler() const { return state_->uiHandler.Get(); }
 void View::SetUIHandler(IDocHostUIHandler* handler) { state_->uiHandler = handler; }
@@ -156,8 +170,9 @@ void View::SetDocumentComplete(std::function<void(const std::wstring& url)> hand
 HRESULT View::Navigate(const wchar_t* url) {
     if (url == nullptr) return E_INVALIDARG;
     state_->busy = true;
+    state_->ownNavigation = true;
     HRESULT hr = state_->page->Navigate(url);
-    if (FAILED(hr)) state_->busy = false;
+    if (FAILED(hr)) state_->busy = state_->ownNavigation = false;
     return hr;
 }
 

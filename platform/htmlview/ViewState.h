@@ -17,6 +17,10 @@ struct View::State {
     std::unique_ptr<Document> document;
     std::function<void(const std::wstring&)> documentComplete;
     bool busy = false;
+    // The view itself asked for the next navigation; every other one was started by the
+    // document (a refresh, a location change, a form) and is refused.
+    bool ownNavigation = false;
+    unsigned refusedNavigations = 0;
     bool loaded = false;
     bool inDocumentComplete = false;
     unsigned serial = 0;
