@@ -1,0 +1,6 @@
+// PmHtmlViewInst: installs the editor add-in into the host's program folder (Part 6.1).
+#include <windows.h>
+
+#include "installer/Installer.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunInstaller(); }

@@ -1,0 +1,127 @@
+// Install the real editor library, load it from the installed folder in the test host, then
+// uninstall (twice).
+#include <windows.h>
+
+#include "InstallerFixture.h"
+
+namespace {
+
+struct UninstallOutcome {
+    std::vector<ForeignBox> boxes;
+    int askExitCode = -1;
+};
+
+// Runs "PmHtmlViewInst.exe R" (OK to the question), then waits for the copy it starts in the
+// temporary folder to report and end.
+UninstallOutcome Uninstall(const std::wstring& installer) {
+    UninstallOutcome out;
+    ForeignBoxWatcher boxes;
+    ChildRun ask;
+    EXPECT_TRUE(ask.Start(installer, L"/R"));
+    EXPECT_TRUE(ask.Wait(30000));
+    out.askExitCode = ask.ExitCode();
+    // The question, then the copy's report.
+    EXPECT_TRUE(boxes.WaitFor(2, 30000));
+    std::vector<ForeignBox> seen = boxes.Seen();
+    if (seen.size() >= 2) {
+        HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, seen[1].process);
+        if (copy) {
+            EXPECT_EQ(WaitForSingleObject(copy, 30000), WAIT_OBJECT_0);
+            CloseHandle(copy);
+        }
+    }
+    out.boxes = boxes.Seen();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(InstallerTest, InstalledEditorAnswersThenUninstallRemovesIt) {
+    BuildHost({});
+    CopyIntoPackage(L"x86\\PmHtmlEdit.dll", BuiltFile(L"PmHtmlEdit.dll"));
+    PutPackageFile(L"x64\\PmHtmlEdit.dll", "64-bit editor stand-in");
+    PutPackageFile(L"docs\\readme.txt", "read me");
+    WriteSettingFile({{L"1", L"x86\\PmHtmlEdit.dll,PmHtmlEdit.dll"},
+                      {L"2", L"x64\\PmHtmlEdit.dll,6!PmHtmlEdit.dll"},
+                      {L"3", L"docs\\readme.txt,doc\\readme.txt"},
+                      {L"4", L"?PmHtmlEdit.chm"}});
+    // A setting of the user's, which uninstall keeps.
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvaro\\Pellimor\\HtmlEditor", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    DWORD engine = 2;
+    RegSetValueExW(settings, L"Engine", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&engine),
+                   sizeof engine);
+    RegCloseKey(settings);
+
+    WizardOutcome out = RunWizard();
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."));
+    EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), 1u);
+    ASSERT_TRUE(Exists(Host32() + L"PmHtmlEdit.dll"));
+    EXPECT_EQ(ReadFileBytes(Host32() + L"doc\\readme.txt"), "read me");
+    EXPECT_FALSE(Exists(Host32() + L"PmHtmlEdit.chm"));  // optional, and not in this package
+
+    // The installed add-in works: the test host loads it from the host's folder and enters it.
+    ChildRun host;
+    ASSERT_TRUE(host.Start(BuiltFile(L"PmTestHost.exe"), L"--editor-dir \"" + Host32() + L"\\\""));
+    ASSERT_TRUE(host.Wait(60000));
+    EXPECT_EQ(host.Lines("editor_loaded "), std::vector<std::string>{"editor_loaded 1"})
+        << host.Output();
+    // The 32-bit table: an 8-byte header and 48 slots of 4 bytes, 44 of them used.
+    EXPECT_EQ(host.Lines("table_size "), std::vector<std::string>{"table_size 200"})
+        << host.Output();
+    EXPECT_EQ(host.Lines("slots_used "), std::vector<std::string>{"slots_used 44"});
+
+    UninstallOutcome removed = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
+    EXPECT_EQ(removed.askExitCode, 0);
+    ASSERT_EQ(removed.boxes.size(), 2u);
+    const std::wstring title = L(L"HTMLメール編集アドイン for Orvaneメール",
+                                 L"HTML mail editor add-in for OrvaneMail");
+    EXPECT_EQ(removed.boxes[0].text, title + L(L"を削除します。", L" - Uninstall"));
+    EXPECT_EQ(removed.boxes[0].caption, title);
+    EXPECT_EQ(removed.boxes[0].buttons, (std::set<int>{IDOK, IDCANCEL}));
+    std::wstring report = L(L"次のファイルを削除しました:", L"Removed these files:");
+    report += L"\n" + Host32() + L"PmHtmlEdit.dll\n" + Host32() + L"doc\\readme.txt";
+    if (Is64BitMachine()) report += L"\n" + Host64() + L"PmHtmlEdit.dll";
+    report += L"\n\n" + L(L"HTMLメール編集アドインを無効にしました。",
+                          L"The HTML mail editor was switched off.");
+    EXPECT_EQ(removed.boxes[1].text, report);
+    EXPECT_NE(removed.boxes[1].process, removed.boxes[0].process);  // the copy reported
+    EXPECT_FALSE(Exists(Host32() + L"PmHtmlEdit.dll"));
+    EXPECT_FALSE(Exists(Host32() + L"doc\\readme.txt"));
+    EXPECT_FALSE(Exists(Host64() + L"PmHtmlEdit.dll"));
+    EXPECT_TRUE(Exists(Host32() + L"Pellimor.exe"));  // the host's own files stay
+    EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), 0u);
+    if (Is64BitMachine()) {
+        EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_64KEY), 0u);
+    }
+    HKEY kept = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kelvaro\\Pellimor\\HtmlEditor", 0,
+                            KEY_READ, &kept),
+              ERROR_SUCCESS);
+    if (kept) RegCloseKey(kept);
+
+    // A second uninstall finds nothing to do and says so.
+    UninstallOutcome again = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
+    ASSERT_EQ(again.boxes.size(), 2u);
+    EXPECT_EQ(again.boxes[1].text,
+              L(L"削除するものはありませんでした。インストールされたファイルは見つかりません。",
+                L"Nothing to uninstall: no installed file was found."));
+}
+
+TEST_F(InstallerTest, UninstallQuestionCancelledRemovesNothing) {
+    BuildHost({});
+    PutPackageFile(L"one.txt", "1");
+    WriteSettingFile({{L"1", L"one.txt"}});
+    WriteFileBytes(Host32() + L"one.txt", "installed");
+    ForeignBoxWatcher boxes([](const ForeignBox&) { return IDCANCEL; });
+    ChildRun ask;
+    ASSERT_TRUE(ask.Start(PackageFolder() + L"PmHtmlViewInst.exe", L"r"));
+    ASSERT_TRUE(ask.Wait(30000));
+    Sleep(1000);
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(ask.ExitCode(), 2);
+    EXPECT_TRUE(Exists(Host32() + L"one.txt"));
+}
