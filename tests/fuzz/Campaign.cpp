@@ -56,17 +56,26 @@ std::vector<Finding> RunCampaign(const Target& target, double seconds) {
     MessageBoxWatcher boxes;
     std::vector<Finding> findings;
     std::set<std::string> seen;
+    int minimised = 0;
     const Clock::time_point start = Clock::now();
+    // One finding per invariant and set of control bytes in the minimal input, so that two
+    // faults breaking the same invariant (a line end in a link, an escape in a run) both show.
     auto record = [&](const std::string& input, const std::string& failure, uint64_t seed) {
+        if (minimised >= 12) return;
+        ++minimised;
         const std::string invariant = InvariantOf(failure);
-        if (!seen.insert(invariant).second) return;
         const std::string minimal = Minimise(input, [&](const std::string& candidate) {
             const std::string again = Run(target, candidate, boxes);
             return !again.empty() && InvariantOf(again) == invariant;
         });
+        std::set<unsigned char> controls;
+        for (unsigned char c : minimal) {
+            if (c < 0x20) controls.insert(c);
+        }
+        if (!seen.insert(invariant + std::string(controls.begin(), controls.end())).second) return;
         findings.push_back({target.name, Run(target, minimal, boxes), minimal, seed});
     };
-    for (uint64_t index = 0; SecondsSince(start) < seconds && seen.size() < 6; ++index) {
+    for (uint64_t index = 0; SecondsSince(start) < seconds && findings.size() < 8; ++index) {
         const uint64_t seed = CaseSeed(target.name, index);
         Rng rng(seed);
         std::string input = target.generate(rng);

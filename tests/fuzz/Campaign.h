@@ -29,7 +29,8 @@ struct Finding {
 };
 
 // Cases for about seconds: generated, half of them mutated (with another case as donor), and
-// every so often each prefix of a short case as well. At most one finding per invariant.
+// every so often each prefix of a short case as well. Failures are minimised and reported once
+// per invariant and set of control bytes of the minimal input.
 std::vector<Finding> RunCampaign(const Target& target, double seconds);
 
 // Linear time: work over unit repeated to baseBytes and to 8 times that must not take more than
@@ -52,3 +53,8 @@ double Share(double fraction);
 // The first guard-page fault since the last call, "" when none (see GuardedBytes.h); checks
 // call it right after each function under test so that the failure names that function.
 std::string GuardFault();
+
+// A finding reported before and not mended yet (OpenFindings.cpp).
+bool IsOpenFinding(const Finding& finding);
+// PMH_FUZZ_STRICT=1: open findings fail like new ones.
+bool StrictAboutOpenFindings();

@@ -36,7 +36,43 @@ bool StartsWith(const std::string& s, size_t at, const char* word) {
 
 }  // namespace
 
-std::string MalformedConvertedHtml(const std::string& html, bool jisRuns, const bool* leadBytes) {
+namespace {
+
+// ISO-2022-JP runs a browser reads as such: opened by ESC $ @ or ESC $ B (other designations it
+// refuses, reading the bytes behind them as ASCII), ending as the converter ends them: with ESC (
+// and a byte above 0x1F, or before a line end or at the text's end; escapes stepped over whole.
+std::string WithRunsBlanked(std::string html) {
+    const size_t n = html.size();
+    for (size_t i = 0; i < n;) {
+        if (html[i] != 0x1B || i + 2 >= n || html[i + 1] != '$' ||
+            (html[i + 2] != '@' && html[i + 2] != 'B')) {
+            ++i;
+            continue;
+        }
+        size_t e = i + 3;
+        while (e < n && html[e] != '\r' && html[e] != '\n') {
+            if (html[e] == 0x1B && e + 2 < n && html[e + 1] == '(' &&
+                static_cast<unsigned char>(html[e + 2]) > 0x1F) {
+                e += 3;
+                break;
+            }
+            e += html[e] == 0x1A && e + 3 < n && (html[e + 1] & 0x80) && (html[e + 2] & 0x80) &&
+                         (html[e + 3] & 0x74) == 0x04
+                     ? 4
+                     : 1;
+        }
+        if (e > n) e = n;
+        for (size_t k = i; k < e; ++k) html[k] = 'J';
+        i = e;
+    }
+    return html;
+}
+
+}  // namespace
+
+std::string MalformedConvertedHtml(const std::string& page, bool jisRuns, const bool* leadBytes) {
+    // Read as ISO-2022-JP, a run is text whatever its bytes; the structure around it must hold.
+    const std::string html = jisRuns ? WithRunsBlanked(page) : page;
     std::vector<std::string> open;
     size_t anchorHrefAt = 0;
     std::string anchorHref;
@@ -51,16 +87,6 @@ std::string MalformedConvertedHtml(const std::string& html, bool jisRuns, const 
         }
         if (leadBytes[c] && i + 1 < n && static_cast<unsigned char>(html[i + 1]) >= 0x40) {
             i += 2;
-            continue;
-        }
-        if (jisRuns && c == 0x1B && i + 2 < n && html[i + 1] == '$') {
-            // As the page's charset reads it: two-byte characters up to ESC ( or a line end.
-            size_t e = i + 3;
-            while (e < n && html[e] != '\r' && html[e] != '\n' &&
-                   !(html[e] == 0x1B && e + 1 < n && html[e + 1] == '(')) {
-                ++e;
-            }
-            i = e;
             continue;
         }
         if (c == '>') return "escaped text: raw \">\"" + At(i);

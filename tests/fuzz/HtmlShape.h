@@ -8,8 +8,9 @@
 // attribute value double-quoted and free of "<" and of quotes, text with "<", ">" and '"'
 // escaped and "&" starting one of the converter's entities, DIV, A, HTML, HEAD and BODY closed in
 // order, no anchor inside an anchor, and each anchor's href equal to its text (after a
-// "mailto:"). ISO-2022-JP runs are opaque text when jisRuns (the page is read as ISO-2022-JP);
-// double-byte characters of leadBytes are stepped over whole. Else what is wrong and where.
+// "mailto:"). ISO-2022-JP runs (ESC $ @ or ESC $ B) are opaque text when jisRuns (the page is read
+// as ISO-2022-JP); double-byte characters of leadBytes are stepped over whole. Else what is wrong
+// and where.
 std::string MalformedConvertedHtml(const std::string& html, bool jisRuns, const bool* leadBytes);
 
 // A src value as a browser turns it into a URL: character references decoded (named, decimal,

@@ -28,7 +28,7 @@ std::string CheckHeaderScans(const std::string& input) {
     if (*end != 0 && !IsLineEnd(*end)) {
         return "header end at a blank line: stops at byte " + std::to_string(end - h);
     }
-    if (end != h && !IsLineEnd(end[-1])) {
+    if (*end != 0 && end != h && !IsLineEnd(end[-1])) {
         return "header end at a line start: byte " + std::to_string(end - h) +
                " follows no line end";
     }

@@ -121,7 +121,9 @@ std::string CheckLocalize(const std::string& input) {
             }
             rest = rest.substr(sizeof kAttachFolder - 1);
         }
-        const std::string url = BrowserUrlOf(rest);
+        std::string url = BrowserUrlOf(rest);
+        // A doubled separator behind the folder stays in it; only climbing leaves.
+        if (!save) url.erase(0, url.find_first_not_of("\\/"));
         if (std::string why = LeavesFolder(url); !why.empty()) {
             return "nothing outside the folder: " + Quote(before[i]) + " became " +
                    Quote(after[i]) + ", which " + why + how;

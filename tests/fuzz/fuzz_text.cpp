@@ -38,6 +38,31 @@ ConversionCase Decode(const std::string& input) {
     return {c % 9, (c / 9) % 3, (c / 27) % 3, WithoutZeros(input.empty() ? "" : input.substr(1))};
 }
 
+// Whether an ISO-2022-JP run of text is left open: the converter copies a run up to a line end or
+// the text's end when it has no ESC ( B, ESC ( J or ESC ( I, and a browser reading the page as
+// ISO-2022-JP then takes the converter's own markup behind it for two-byte characters. The
+// rules allow that, so such texts are not judged by their markup on that row.
+bool HasOpenRun(const std::string& text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i + 2 < n; ++i) {
+        if (text[i] != 0x1B || text[i + 1] != '$' ||
+            static_cast<unsigned char>(text[i + 2]) <= 0x1F) {
+            continue;
+        }
+        size_t e = i + 3;
+        for (;; ++e) {
+            if (e >= n || text[e] == '\r' || text[e] == '\n') return true;
+            if (text[e] == 0x1B && e + 2 < n && text[e + 1] == '(' &&
+                static_cast<unsigned char>(text[e + 2]) > 0x1F) {
+                if (text[e + 2] != 'B' && text[e + 2] != 'J' && text[e + 2] != 'I') return true;
+                break;
+            }
+        }
+        i = e + 2;
+    }
+    return false;
+}
+
 // The size query rule: the full length always; the text and its zero only when they fit; never
 // a byte written outside the buffer.
 std::string CheckConversion(const std::string& input) {
@@ -78,6 +103,7 @@ std::string CheckConversion(const std::string& input) {
             return "size query: wrote into a buffer too small" + cap;
         }
     }
+    if (k.row == 0 && HasOpenRun(k.text)) return "";
     const bool* lead = DoubleByteRuleOfRow(k.row)->lead;
     const std::string wrapped = k.form == kHtmlInner ? "<DIV>" + html + "</DIV>" : html;
     const std::string bad = MalformedConvertedHtml(wrapped, k.row == 0, lead);
