@@ -10,6 +10,7 @@
 #include "Generators.h"
 #include "GuardedBytes.h"
 #include "Minimiser.h"
+#include "TextWalk.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace {
@@ -37,11 +38,6 @@ std::string Run(const Target& target, const std::string& input, MessageBoxWatche
         failure = "no diagnostic box: \"" + text + "\"";
     }
     return failure;
-}
-
-std::string WithoutZeros(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
-    return s;
 }
 
 }  // namespace

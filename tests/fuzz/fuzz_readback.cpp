@@ -5,6 +5,7 @@
 #include "FuzzFixture.h"
 #include "Generators.h"
 #include "GuardedBytes.h"
+#include "TextWalk.h"
 #include "document/MailReadBack.h"
 #include "edgesub/ScriptText.h"
 #include "host/ExtSjis.h"
@@ -111,16 +112,13 @@ std::string Canonical(const std::string& raw) {
 // The caret marker put between two characters of any text is found there.
 std::string CheckCaret(const std::string& input) {
     std::string raw = input.empty() ? input : input.substr(1);
-    raw.erase(std::remove(raw.begin(), raw.end(), '\0'), raw.end());
-    std::string text = Canonical(raw);
+    std::string text = Canonical(WithoutZeros(raw));
     // The marker goes in at a character start, as the browser puts it between characters.
     size_t at = 0;
     const size_t want =
         input.empty() ? 0 : static_cast<unsigned char>(input[0]) * text.size() / 256;
     while (at < want) {
-        const size_t step = text.size() - at >= 4 && IsTextEscape(text.c_str() + at) ? 4
-                            : IsSjisLeadByte(static_cast<unsigned char>(text[at]))   ? 2
-                                                                                     : 1;
+        const size_t step = CharacterBytes(text, at);
         if (at + step > want) break;
         at += step;
     }

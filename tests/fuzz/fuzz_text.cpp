@@ -8,6 +8,7 @@
 #include "Generators.h"
 #include "GuardedBytes.h"
 #include "HtmlShape.h"
+#include "TextWalk.h"
 #include "document/MailCharset.h"
 #include "document/TextToHtml.h"
 #include "host/ExtSjis.h"
@@ -15,11 +16,6 @@
 namespace {
 
 using FuzzText = FuzzTest;
-
-std::string WithoutZeros(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
-    return s;
-}
 
 // The first byte of a conversion case picks row, form, link mode and settings.
 struct ConversionCase {
@@ -132,21 +128,10 @@ TEST_F(FuzzText, TextToHtmlTakesLinearTime) {
     ExpectNone(RunLinearity(target, Share(0.05)));
 }
 
-// Character starts of a zero-terminated text as the editor walks it.
+// Character starts of a text as the editor walks it, and its end.
 std::vector<size_t> CharacterStarts(const std::string& text) {
     std::vector<size_t> starts;
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(text.c_str());
-    size_t i = 0;
-    while (i < text.size()) {
-        starts.push_back(i);
-        if (IsTextEscape(text.c_str() + i)) {
-            i += kEscapeLength;
-        } else if (IsSjisLeadByte(b[i]) && b[i + 1] != 0) {
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    for (size_t i = 0; i < text.size(); i += CharacterBytes(text, i)) starts.push_back(i);
     starts.push_back(text.size());
     return starts;
 }
@@ -213,17 +198,7 @@ std::string CheckTextRoundTrip(const std::string& input) {
     const int n = static_cast<int>(input.size());
     const std::wstring wide = ToWide(text.Data(), n);
     if (std::string f = GuardFault(); !f.empty()) return "TextToWide stays in its count: " + f;
-    size_t characters = 0;
-    for (int i = 0; i < n; ++characters) {
-        const unsigned char b = static_cast<unsigned char>(input[i]);
-        if (n - i >= kEscapeLength && IsTextEscape(input.c_str() + i)) {
-            i += kEscapeLength;
-        } else if (IsSjisLeadByte(b) && n - i >= 2 && input[i + 1] != 0) {
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+    const size_t characters = CharacterStarts(input).size() - 1;
     if (wide.size() != characters) {
         return "one unit a character: " + std::to_string(wide.size()) + " units for " +
                std::to_string(characters) + " characters";
