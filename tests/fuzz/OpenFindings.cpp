@@ -17,6 +17,9 @@ const OpenFinding kOpenFindings[] = {
     // iso-2022-jp row: the browser reads the converter's '">' as two-byte characters.
     {"TextToHtml", "no markup in attributes"},
     {"TextToHtml", "quoted attributes"},
+    // "ESC $ >" opens a run for the converter (any byte above 0x1F) but not for a browser, which
+    // accepts only ESC $ @ and ESC $ B and reads the bytes behind as ASCII: ">" reaches the page.
+    {"TextToHtml", "escaped text"},
     // Save direction cuts "a\&#92" to "&#92", which a browser reads as "\".
     {"LocalizeImageLinks", "nothing outside the folder"},
     // A dropped file named "CON" (or another device name) opens the device, not a file.
