@@ -79,7 +79,9 @@ pmh_session_close() {
   # Browsers run as Unix processes that Wine cannot end: end them by their recorded ids.
   for f in "$PMH_PID_DIR"/*; do
     [ -f "$f" ] || continue
-    pid=$(cat "$f"); [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    pid=$(cat "$f")
+    # Only a browser: an id whose browser already ended may have been given to another process.
+    [ -n "$pid" ] && grep -qa chrom "/proc/$pid/cmdline" 2>/dev/null && kill "$pid" 2>/dev/null
   done
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null

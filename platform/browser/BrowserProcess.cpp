@@ -204,12 +204,14 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
         connection_ = Connection::Open(port, path);
         if (!connection_) hr = HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
     }
+    if (launchPid_ == 0 && !launchPidFile_.empty()) LearnLaunchPid();
     if (FAILED(hr)) {
         // A browser that started but cannot be reached must not stay behind.
-        if (launchPid_ != 0)
-            KillUnixProcess(launchPid_);
-        else if (process_)
+        if (launchPid_ != 0) {
+            if (UnixProcessIs(launchPid_, launchStart_)) KillUnixProcess(launchPid_);
+        } else if (process_) {
             TerminateProcess(process_.get(), 1);
+        }
         return hr;
     }
     if (launchPid_ != 0) processId_ = launchPid_;
@@ -242,12 +244,16 @@ HRESULT BrowserProcess::WaitForPort(const std::wstring& portFile, unsigned short
             return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
         if (++polls % 32 != 0) continue;
         // Under Wine the handle does not tell when the Unix program ends; its id does.
-        if (launchPid_ == 0 && !launchPidFile_.empty())
-            launchPid_ = static_cast<DWORD>(_wtoi(ReadSmallFile(launchPidFile_).c_str()));
-        if (launchPid_ != 0 && !UnixProcessAlive(launchPid_))
+        if (launchPid_ == 0 && !launchPidFile_.empty()) LearnLaunchPid();
+        if (launchPid_ != 0 && !UnixProcessIs(launchPid_, launchStart_))
             return HRESULT_FROM_WIN32(ERROR_PROCESS_ABORTED);
     }
     return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+}
+
+void BrowserProcess::LearnLaunchPid() {
+    launchPid_ = static_cast<DWORD>(_wtoi(ReadSmallFile(launchPidFile_).c_str()));
+    launchStart_ = launchPid_ != 0 ? UnixProcessStartTime(launchPid_) : 0;
 }
 
 void BrowserProcess::LearnIdentity() {
@@ -355,10 +361,11 @@ BrowserProcess::~BrowserProcess() {
     bool gone = true;
     if (launchPid_ != 0) {
         const DWORD start = GetTickCount();
-        while (UnixProcessAlive(launchPid_) && GetTickCount() - start < kCloseTimeoutMs) Sleep(20);
+        while (UnixProcessIs(launchPid_, launchStart_) && GetTickCount() - start < kCloseTimeoutMs)
+            Sleep(20);
         // A browser that did not close when asked is ended, never left running.
-        if (UnixProcessAlive(launchPid_)) KillUnixProcess(launchPid_);
-        gone = !UnixProcessAlive(launchPid_);
+        if (UnixProcessIs(launchPid_, launchStart_)) KillUnixProcess(launchPid_);
+        gone = !UnixProcessIs(launchPid_, launchStart_);
     } else if (process_) {
         gone = WaitForSingleObject(process_.get(), kCloseTimeoutMs) == WAIT_OBJECT_0;
     }

@@ -38,6 +38,8 @@ private:
     HRESULT Start(const std::wstring& executable, const std::wstring& folder);
     HRESULT WaitForPort(const std::wstring& portFile, unsigned short* port, std::string* path);
     void LearnIdentity();
+    // Reads the id the launching shell wrote and when that process started.
+    void LearnLaunchPid();
     void RecordProcessId();
     void PrepareSparePage();
     void AttachSparePage(const std::string& targetId);
@@ -49,6 +51,9 @@ private:
     std::unique_ptr<Connection> connection_;
     DWORD processId_ = 0;
     DWORD launchPid_ = 0;  // the Unix process id the launching shell reported
+    // When that process started: an id is only ever waited for or killed while it still names
+    // the browser, never a later process (or a thread of this one) given the same number.
+    unsigned long long launchStart_ = 0;
     std::wstring launchPidFile_;
     std::wstring version_;
     std::wstring pidFile_;

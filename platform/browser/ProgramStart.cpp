@@ -1,5 +1,6 @@
 #include "platform/browser/ProgramStart.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "platform/browser/BrowserProcess.h"
@@ -32,17 +33,48 @@ bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& start
     return true;
 }
 
-bool UnixProcessAlive(DWORD pid) {
-    const std::wstring path = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\status";
+namespace {
+
+// The start of a file under /proc/<pid>/, zero-terminated; empty when it cannot be read.
+std::string ReadProcFile(DWORD pid, const wchar_t* name) {
+    if (pid == 0) return std::string();
+    const std::wstring path = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\" + name;
     ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    char buffer[512] = {};
+    if (!file) return std::string();
+    char buffer[1024] = {};
     DWORD read = 0;
-    if (!ReadFile(file.get(), buffer, sizeof(buffer) - 1, &read, nullptr) || read == 0)
-        return false;
-    return strstr(buffer, "State:\tZ") == nullptr;
+    if (!ReadFile(file.get(), buffer, sizeof(buffer) - 1, &read, nullptr)) return std::string();
+    return std::string(buffer, read);
+}
+
+}  // namespace
+
+bool UnixProcessAlive(DWORD pid) {
+    const std::string status = ReadProcFile(pid, L"status");
+    if (status.empty() || status.find("State:\tZ") != std::string::npos) return false;
+    const size_t tgid = status.find("\nTgid:\t");
+    return tgid != std::string::npos && strtoul(status.c_str() + tgid + 7, nullptr, 10) == pid;
+}
+
+unsigned long long UnixProcessStartTime(DWORD pid) {
+    if (!UnixProcessAlive(pid)) return 0;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses, so the fields are
+    // counted from the last ")"; the start time is the 22nd field.
+    const std::string stat = ReadProcFile(pid, L"stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    const char* p = stat.c_str() + close + 1;
+    for (int field = 3; field < 22 && *p; ++field) {
+        while (*p == ' ') ++p;
+        while (*p && *p != ' ') ++p;
+    }
+    return strtoull(p, nullptr, 10);
+}
+
+bool UnixProcessIs(DWORD pid, unsigned long long startTime) {
+    return startTime != 0 && UnixProcessStartTime(pid) == startTime;
 }
 
 bool KillUnixProcess(DWORD pid, DWORD timeoutMs) {

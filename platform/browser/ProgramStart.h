@@ -20,8 +20,18 @@ bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& start
                   ScopedKernelHandle* process, DWORD* error);
 
 // Whether a Unix process still runs, as /proc shows it through Wine's Z: drive; a zombie has
-// ended (only its parent has not collected it yet).
+// ended (only its parent has not collected it yet). Process and thread ids share one space, and
+// /proc answers for a thread's id too: an id that names a thread (of this very process, say)
+// is no process.
 bool UnixProcessAlive(DWORD pid);
+
+// When the Unix process started (clock ticks after boot, from /proc), so that a process can be
+// told from a later one that was given the same id; 0 when there is no such process.
+unsigned long long UnixProcessStartTime(DWORD pid);
+
+// Whether pid still names the process that had startTime: alive, and not a later process that
+// reuses the id.
+bool UnixProcessIs(DWORD pid, unsigned long long startTime);
 
 // Kills a Unix process with signal 9 and waits up to timeoutMs for it to be gone. True when it
 // is gone.
