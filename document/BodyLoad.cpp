@@ -70,6 +70,7 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     CAddBuffer work;
     if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
     RemoveConditionalComments(work);
+    if (DisarmRefresh(work) < 0) return 0;
     // The engines give back a document's elements without its declaration: kept for the save.
     editor->doctype = LeadingDoctype(work.Data(), work.Length());
     if (!attachFolder.empty() &&

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "document/ImageLinkScan.h"
 #include "document/TextScan.h"
@@ -203,6 +204,102 @@ void RemoveConditionalComments(CAddBuffer& html) {
     if (!removedAny) return;
     if (!out.Append(s + copied, n - copied)) return;
     html = std::move(out);
+}
+
+namespace {
+
+constexpr int kDisarmPrefixLength = sizeof kDisarmPrefix - 1;
+
+bool IsRefreshValue(const char* value, int length) {
+    const std::string read = ValueAsBrowserReads(value, length);
+    return read.size() == 7 && StartsWithWord(read.data(), 7, "refresh", 7);
+}
+
+// Calls onValue(valueStart, valueEnd) for the http-equiv value of every meta tag, walking the
+// tags' attributes as the browser's tokenizer does (a quoted value may hold ">"). A meta tag that
+// never ends ends the walk: the browser drops it, and nothing after it is a tag.
+template <typename OnValue>
+void ForEachHttpEquiv(const char* s, int n, OnValue onValue) {
+    for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i, '<')) {
+        if (!StartsWithWord(s + i, n - i, "<meta", 5) || i + 5 >= n ||
+            !(IsSpaceOrLineEnd(s[i + 5]) || s[i + 5] == '/')) {
+            ++i;
+            continue;
+        }
+        int p = i + 5;
+        for (;;) {
+            while (p < n && (IsSpaceOrLineEnd(s[p]) || s[p] == '/' || s[p] == '\f')) ++p;
+            if (p >= n) return;
+            if (s[p] == '>') break;
+            const int nameStart = p;
+            while (p < n && !IsSpaceOrLineEnd(s[p]) && s[p] != '/' && s[p] != '>' &&
+                   (s[p] != '=' || p == nameStart))
+                p += CharBytes(s + p, n - p);
+            const int nameEnd = p;
+            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            if (p >= n || s[p] != '=') continue;
+            ++p;
+            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            if (p >= n) return;
+            int valueStart = p, valueEnd = p;
+            if (s[p] == '"' || s[p] == '\'') {
+                const char quote = s[p];
+                valueStart = ++p;
+                while (p < n && s[p] != quote) p += CharBytes(s + p, n - p);
+                if (p >= n) return;
+                valueEnd = p++;
+            } else {
+                while (p < n && !IsSpaceOrLineEnd(s[p]) && s[p] != '>')
+                    p += CharBytes(s + p, n - p);
+                valueEnd = p;
+            }
+            if (nameEnd - nameStart == 10 && StartsWithWord(s + nameStart, 10, "http-equiv", 10)) {
+                onValue(valueStart, valueEnd);
+            }
+        }
+        i = p + 1;
+    }
+}
+
+// Applies the edits (offset, bytes to delete, text to insert) to html in one pass.
+int ApplyEdits(CAddBuffer& html, const std::vector<std::pair<int, int>>& at, const char* insert,
+               int insertLength) {
+    if (at.empty()) return 0;
+    CAddBuffer out;
+    int copied = 0;
+    for (const auto& [pos, remove] : at) {
+        if (!out.Append(html.Data() + copied, pos - copied) ||
+            (insertLength > 0 && !out.Append(insert, insertLength)))
+            return -1;
+        copied = pos + remove;
+    }
+    if (!out.Append(html.Data() + copied, html.Length() - copied)) return -1;
+    html = std::move(out);
+    return static_cast<int>(at.size());
+}
+
+}  // namespace
+
+int DisarmRefresh(CAddBuffer& html) {
+    std::vector<std::pair<int, int>> at;
+    const char* s = html.Data();
+    ForEachHttpEquiv(s, html.Length(), [&](int from, int to) {
+        if (IsRefreshValue(s + from, to - from)) at.emplace_back(from, 0);
+    });
+    return ApplyEdits(html, at, kDisarmPrefix, kDisarmPrefixLength);
+}
+
+int RearmRefresh(CAddBuffer& html) {
+    std::vector<std::pair<int, int>> at;
+    const char* s = html.Data();
+    ForEachHttpEquiv(s, html.Length(), [&](int from, int to) {
+        if (to - from > kDisarmPrefixLength &&
+            memcmp(s + from, kDisarmPrefix, kDisarmPrefixLength) == 0 &&
+            IsRefreshValue(s + from + kDisarmPrefixLength, to - from - kDisarmPrefixLength)) {
+            at.emplace_back(from, kDisarmPrefixLength);
+        }
+    });
+    return ApplyEdits(html, at, nullptr, 0);
 }
 
 int CountQuotedImages(const char* html, int length) {

@@ -14,6 +14,16 @@ inline constexpr int kMaxMailBodyBytes = 0xA00000;
 // markers of downlevel-revealed ones ("<![if ...]>", "<![endif]>"), keeping what they enclose.
 void RemoveConditionalComments(CAddBuffer& html);
 
+// A refresh directive of the mail (<meta http-equiv="refresh">, in any letter case or spelling
+// the browser reads as "refresh") would replace the mail being edited by another page, a blank
+// one or a reload that drops the edits. DisarmRefresh puts kDisarmPrefix in front of each such
+// http-equiv value, so that no engine follows it; RearmRefresh takes the prefix off again, so
+// the saved mail has its directive as it was. Both return the number of values changed, or -1
+// when memory ran out.
+inline constexpr char kDisarmPrefix[] = "x-pmh-";
+int DisarmRefresh(CAddBuffer& html);
+int RearmRefresh(CAddBuffer& html);
+
 // Number of img tags whose src value is quoted.
 int CountQuotedImages(const char* html, int length);
 

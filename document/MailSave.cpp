@@ -67,19 +67,20 @@ int PreSaveMail(EditorWindow* editor) {
 
 int GetMailHeader(EditorWindow* editor, char* output, int capacity) {
     if (output && capacity > 0) output[0] = '\0';
-    SyncHeaderFields(editor);
+    // Ended first, so that a field the pane adds goes in before the empty line.
     if (!EndHeaderBlock(editor->headerText)) return 0;
+    SyncHeaderFields(editor);
     return CopyOut(editor->headerText, output, capacity);
 }
 
 int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* folder) {
     if (output && capacity > 0) output[0] = '\0';
-    SyncHeaderFields(editor);
     if (!EndHeaderBlock(editor->headerText)) return 0;
+    SyncHeaderFields(editor);
     CAddBuffer html;
     const bool read =
         editor->edgeInstance ? ReadEngineDocument(editor, html) : ReadViewDocument(editor, html);
-    if (!read) return 0;
+    if (!read || RearmRefresh(html) < 0) return 0;
     CAddBuffer mail;
     const int headerLength = editor->headerText.Length();
     if (!mail.Append(editor->headerText.Data(), headerLength) ||

@@ -37,12 +37,13 @@ HRESULT CEdge::OnNavigationStarting(pmb::NavigationStartingArgs& args) {
         return S_OK;
     }
     if (navigateAfter[0]) return S_OK;
-    if (!BeginsWithNoCase(uri, L"about:") && !BeginsWithNoCase(uri, L"file:")) {
-        return args.PutCancel(TRUE);
+    if (BeginsWithNoCase(uri, L"about:") || BeginsWithNoCase(uri, L"file:")) {
+        std::wstring source;
+        if (SUCCEEDED(view->GetSource(&source)) &&
+            (source.empty() || BeginsWithNoCase(source, L"about:"))) {
+            return S_OK;
+        }
     }
-    std::wstring source;
-    if (FAILED(view->GetSource(&source))) return args.PutCancel(TRUE);
-    if (source.empty() || BeginsWithNoCase(source, L"about:")) return S_OK;
     ++refusedNavigations;
     return args.PutCancel(TRUE);
 }

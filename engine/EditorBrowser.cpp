@@ -58,6 +58,10 @@ EditorWindow* CEditorBrowser::Owner() const { return impl_->owner; }
 pmv::Document* CEditorBrowser::GetDocument() { return impl_->view->GetDocument(); }
 bool CEditorBrowser::IsBusy() { return impl_->view->Busy(); }
 
+unsigned CEditorBrowser::RefusedNavigations() const {
+    return impl_->view ? impl_->view->RefusedNavigations() : 0;
+}
+
 HRESULT CEditorBrowser::Navigate(const wchar_t* url) {
     impl_->caretShown = false;
     return impl_->view->Navigate(url);

@@ -31,6 +31,9 @@ public:
     HRESULT Navigate(const wchar_t* url);
     // The browser's Busy property: a navigation or document load is still running.
     bool IsBusy();
+    // How many navigations the document started by itself (refresh, location, form) and the
+    // view refused, keeping the mail in place.
+    unsigned RefusedNavigations() const;
     // 1 when the selection type is "Control", or "Text" with a non-empty range text; else 0.
     int HasSelection();
     // The display services' caret: a hidden caret is shown once. S_OK with the caret location

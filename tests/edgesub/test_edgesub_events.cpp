@@ -103,7 +103,10 @@ TEST_F(Events, OfflineAnswersOtherSchemesItselfAndLetsFileThrough) {
     T().ForceOffline(H(), 0);
 }
 
-TEST_F(Events, NavigationsLeaveTheDocumentOnlyForBlankPagesAndReloads) {
+// A file document is never replaced by a navigation it starts: not by a link, and not by a
+// reload, which would drop the edits made to it. A blank page is no request the filter ever
+// sees: the editor disarms a mail's refresh directives before the mail reaches the engine.
+TEST_F(Events, NavigationsNeverLeaveAFileDocument) {
     ASSERT_TRUE(WriteFileBytes(edge_.PathOf(L"other.html"), "<html><body>other</body></html>"));
     ASSERT_TRUE(
         edge_.Load("<html><body><a id='a' href='http://example.invalid/'>web</a>"
@@ -118,10 +121,11 @@ TEST_F(Events, NavigationsLeaveTheDocumentOnlyForBlankPagesAndReloads) {
     PumpFor(700);
     EXPECT_EQ(Url(), here) << "a second file: page is cancelled";
 
-    completed = edge_.Log().navigationCompleted;  // cancelled navigations complete too
+    auto* edge = static_cast<edgesub::CEdge*>(H());
+    const unsigned refused = edge->refusedNavigations;
     edge_.Eval(L"(() => { window.__marker = 1; location.reload(); return 1; })()");
-    EXPECT_TRUE(PumpUntil([&] { return edge_.Log().navigationCompleted > completed; }));
-    EXPECT_EQ(edge_.Eval(L"typeof window.__marker"), L"undefined") << "the reload went through";
+    EXPECT_TRUE(PumpUntil([&] { return edge->refusedNavigations > refused; }));
+    EXPECT_EQ(edge_.Eval(L"typeof window.__marker"), L"number") << "the reload was refused";
 
     completed = edge_.Log().navigationCompleted;
     edge_.Eval(L"(() => { location.href = 'about:blank'; return 1; })()");

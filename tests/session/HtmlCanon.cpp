@@ -172,8 +172,14 @@ void Walk(const std::wstring& html, std::vector<std::wstring>* tokens, OnTag onT
                 tokens->push_back(L"#comment:" + body);
             i = end == std::wstring::npos ? html.size() : end + 3;
         } else if (i + 1 < html.size() && html[i + 1] == L'!') {
-            // DOCTYPE and the markers of downlevel-revealed conditional comments.
+            // The document type declaration (it decides how the recipient's program renders
+            // the mail: it counts, in any letter case and spacing) and the markers of
+            // downlevel-revealed conditional comments (which do not).
             const size_t end = html.find(L'>', i);
+            const size_t stop = end == std::wstring::npos ? html.size() : end;
+            const std::wstring declaration = Lower(Collapse(html.substr(i + 2, stop - i - 2)));
+            if (tokens && declaration.rfind(L"doctype", 0) == 0)
+                tokens->push_back(L"#doctype:" + declaration.substr(7));
             i = end == std::wstring::npos ? html.size() : end + 1;
         } else {
             Tag tag;

@@ -9,7 +9,8 @@
 namespace session_tests {
 
 // Start tags as "<name a=v ...>" with sorted attributes, texts as "#text:...", comments as
-// "#comment:..."; conditional-comment markers and the DOCTYPE are left out.
+// "#comment:...", the document type declaration as "#doctype:..." (lower case, blanks
+// collapsed); conditional-comment markers are left out.
 std::vector<std::wstring> CanonicalTokens(const std::wstring& html);
 
 // The local picture links (img src values that are neither remote nor inline), in order.

@@ -160,8 +160,7 @@ TEST_P(CorpusTest, TextAndAPictureAddedAreSavedAndTheRestKept) {
             const bool text = t.rfind(L"#text:", 0) == 0;
             if (!text && t == previous) continue;
             all += text ? t.substr(6) : L"\n" + t + L"\n";
-            if (!text || t.find_first_not_of(L" \xA0\r\n\t", 6) != std::wstring::npos)
-                previous = t;
+            if (!text || t.find_first_not_of(L" \xA0\r\n\t", 6) != std::wstring::npos) previous = t;
         }
         all.erase(std::remove_if(all.begin(), all.end(),
                                  [](wchar_t c) { return c == L' ' || c == L'\xA0'; }),
@@ -170,6 +169,63 @@ TEST_P(CorpusTest, TextAndAPictureAddedAreSavedAndTheRestKept) {
     };
     EXPECT_EQ(joined(CanonicalTokens(saved)),
               joined(CanonicalTokens(ExpectedDocument(p.original))));
+}
+
+// The comments that stand before the body start tag (in the head or before it), in order; empty
+// when the document has no body start tag of its own.
+std::vector<std::wstring> CommentsBeforeBody(const std::wstring& html) {
+    std::wstring lower = html;
+    for (wchar_t& c : lower) c = towlower(c);
+    const size_t body = lower.find(L"<body");
+    std::vector<std::wstring> comments;
+    if (body == std::wstring::npos) return comments;
+    for (size_t at = html.find(L"<!--"); at != std::wstring::npos && at < body;
+         at = html.find(L"<!--", at + 4)) {
+        const size_t end = html.find(L"-->", at + 4);
+        if (end == std::wstring::npos || end > body) break;
+        const std::wstring text = html.substr(at, end + 3 - at);
+        if (text.find(L"[if") == std::wstring::npos) comments.push_back(text);
+        at = end;
+    }
+    return comments;
+}
+
+// With the default style sheet on, as users have it: the style block goes into the real head,
+// the document type declaration stays, the head's comments stay in the head, and nothing else
+// changes apart from the rewrites the editor makes on purpose.
+TEST_P(CorpusTest, SavedWithTheStyleSheetKeepsTheDeclarationAndTheHead) {
+    EnterEngine(std::get<0>(GetParam()), true);
+    const Prepared p = Prepare();
+    MessageBoxWatcher boxes(IDNO);
+    HWND window = OpenMail(p.header, p.body, p.folder);
+    ASSERT_NE(window, nullptr);
+    table_->PreSaveMail(window);
+    const std::string mail = ReadMail(window, p.folder);
+    ASSERT_FALSE(mail.empty());
+    ExpectAttachmentsInStep(mail, p);
+    const std::wstring saved = WideOf(mail.substr(p.header.size()));
+
+    std::vector<std::wstring> tokens = CanonicalTokens(saved);
+    // The one style block the editor put in: a style element holding the default sheet.
+    auto block = tokens.end();
+    int blocks = 0;
+    for (auto it = tokens.begin(); it + 1 < tokens.end(); ++it) {
+        if (*it == L"<style>" && (it + 1)->find(L"pre{font-family:") != std::wstring::npos) {
+            if (blocks++ == 0) block = it;
+        }
+    }
+    ASSERT_EQ(blocks, 1) << Utf8Of(saved.substr(0, 600));
+    const bool inHead = saved.find(L"pre{font-family:") < saved.find(L"<body");
+    EXPECT_TRUE(inHead) << Utf8Of(saved.substr(0, 600));
+    tokens.erase(block, block + 2);
+    EXPECT_EQ(JoinLines(tokens), JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
+
+    const std::vector<std::wstring> headComments = CommentsBeforeBody(p.original);
+    const size_t savedBody = saved.find(L"<body");
+    for (const std::wstring& comment : headComments) {
+        const size_t at = saved.find(comment);
+        EXPECT_LT(at, savedBody) << "a head comment left the head: " << Utf8Of(comment);
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, std::wstring>>& info) {

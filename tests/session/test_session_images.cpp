@@ -1,10 +1,13 @@
-// Pictures and attachments over a live document: pictures from elsewhere become attachments
-// when the mail is saved, broken links are offered for deletion, inserted pictures are attached
-// at once, and links that climb out of the mail's directory are never taken for attachments.
+// Pictures and attachments over a live document: pictures the user inserts from elsewhere become
+// attachments, files that only the mail's content names never do, broken links are offered for
+// deletion, and links that climb out of the mail's directory are never taken for attachments.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "HtmlCanon.h"
 #include "SessionFixture.h"
+#include "testhost/HostFiles.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace session_tests {
@@ -49,27 +52,61 @@ protected:
     std::string header_;
 };
 
-TEST_P(ImageTest, APictureFromElsewhereIsAttachedWhenTheMailIsSaved) {
+// A received mail (quoted in a reply, say) may name any file of the user's drive, of any type.
+// The save never attaches, copies or relinks such a file and asks nothing about it: the user's
+// files leave the machine only when the user put them into the mail.
+TEST_P(ImageTest, FilesThatTheMailsContentNamesAreNeverAttached) {
     EnterEngine(GetParam());
     const std::string outside = OutsidePicture(L"holiday.png");
-    HWND window = OpenWithAttachment(L"<p>写真 <img src=\"first.png\"> <img src=\"" +
-                                     WideOf(outside) + L"\"></p>");
+    const std::string sameName = OutsidePicture(L"first.png");  // an attachment has that name
+    const std::wstring text = host_->BaseFolder() + L"Elsewhere\\notes.txt";
+    ASSERT_TRUE(WriteFileBytes(text, "private notes"));
+    std::wstring slashed = WideOf(outside);
+    for (wchar_t& c : slashed) c = c == L'\\' ? L'/' : c;
+    const std::wstring links[] = {WideOf(outside),
+                                  L"file:///" + slashed,
+                                  L"file://localhost/" + slashed,
+                                  WideOf(sameName),
+                                  text,
+                                  host_->BaseFolder() + L"Elsewhere\\gone.png"};
+    std::wstring inner = L"<p>写真 <img src=\"first.png\">";
+    for (const std::wstring& link : links) inner += L" <img src=\"" + link + L"\">";
+    MessageBoxWatcher boxes(IDYES);  // a question would delete a tag
+    HWND window = OpenWithAttachment(inner + L"</p>");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(table_->PreSaveMail(window), 1);
-    ASSERT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
-    EXPECT_NE(CurrentMail().header.find("X-Attach: Attach\\holiday.png\r\n"), std::string::npos);
-    EXPECT_EQ(SavedLinks(window), (std::vector<std::wstring>{L"first.png", L"holiday.png"}));
-    EXPECT_TRUE(FileExists(MailDirectory(folder_) + L"Attach\\holiday.png"));
+    EXPECT_TRUE(CurrentMail().attachRequests.empty());
+    EXPECT_TRUE(boxes.Seen().empty());
+    EXPECT_EQ(CurrentMail().header, header_) << "no X-Attach is added";
+    std::vector<std::wstring> expected{L"first.png"};
+    for (const std::wstring& link : links) expected.push_back(link);
+    EXPECT_EQ(SavedLinks(window), expected) << "and no link is rewritten";
+    EXPECT_FALSE(FileExists(MailDirectory(folder_) + L"Attach\\holiday.png"));
+    EXPECT_FALSE(FileExists(MailDirectory(folder_) + L"Attach\\notes.txt"));
 }
 
-TEST_P(ImageTest, AFileNameAlreadyAttachedIsPointedAtWithoutAttachingAgain) {
+// A picture the user inserts from elsewhere whose name an attachment already has: the same
+// bytes are that attachment; other bytes become an attachment of their own under a free name.
+TEST_P(ImageTest, AnInsertedPictureOfAnAttachedNameIsOnlyTakenForItWhenItIsTheSameFile) {
     EnterEngine(GetParam());
-    const std::string outside = OutsidePicture(L"first.png");
-    HWND window = OpenWithAttachment(L"<p><img src=\"" + WideOf(outside) + L"\"></p>");
+    HWND window = OpenWithAttachment(L"<p>ここ</p>");
     ASSERT_NE(window, nullptr);
+    const std::string same = OutsidePicture(L"first.png");
+    ASSERT_EQ(table_->InsertImage(window, same.c_str()), 1);
     table_->PreSaveMail(window);
     EXPECT_TRUE(CurrentMail().attachRequests.empty());
     EXPECT_EQ(SavedLinks(window), std::vector<std::wstring>{L"first.png"});
+
+    const std::wstring otherDir = host_->BaseFolder() + L"Other\\";
+    CreateDirectoryW(otherDir.c_str(), nullptr);
+    ASSERT_TRUE(WriteFileBytes(otherDir + L"first.png", "not the attached picture"));
+    const std::string different = MailText(otherDir + L"first.png");
+    ASSERT_EQ(table_->InsertImage(window, different.c_str()), 1);
+    table_->PreSaveMail(window);
+    EXPECT_EQ(CurrentMail().attachRequests, std::vector<std::string>{different});
+    EXPECT_NE(CurrentMail().header.find("X-Attach: Attach\\1_first.png\r\n"), std::string::npos);
+    const std::vector<std::wstring> links = SavedLinks(window);
+    EXPECT_EQ(std::count(links.begin(), links.end(), L"1_first.png"), 1) << links.size();
 }
 
 // What the host does with AddAttach decides what happens to the link. The IE view checks its
@@ -93,17 +130,19 @@ TEST_P(ImageTest, TheHostsAnswerToAddAttachDecidesTheLink) {
         const std::string outside = OutsidePicture(L"stray.png");
         CurrentMail().attachMode = c.mode;
         MessageBoxWatcher boxes;
-        const std::wstring inner = L"<p><img src=\"" + WideOf(outside) + L"\"></p>";
+        const std::wstring inner = L"<p>ここ</p>";
         HWND window = c.earlierAttachment ? OpenWithAttachment(inner) : nullptr;
         if (!c.earlierAttachment) {
             folder_ = MakeMailFolder("none");
             window = OpenMail(HeaderBlock({}), Body(MailText(inner)), folder_);
         }
         ASSERT_NE(window, nullptr);
+        // The user inserts the picture (checked at once), then the host saves (checked again).
+        ASSERT_EQ(table_->InsertImage(window, outside.c_str()), 1);
         table_->PreSaveMail(window);
         // Once a copy is in the attach folder, the second check points the link at it.
         const bool copied = c.mode == AttachMode::kTwoHeaders;
-        const size_t asked = GetParam() == 2 && !copied ? 2u : 1u;
+        const size_t asked = copied ? 1u : 2u;
         EXPECT_EQ(CurrentMail().attachRequests.size(), asked);
         EXPECT_TRUE(LogHas(c.logLine)) << LogText();
         if (c.boxText) {

@@ -14,6 +14,28 @@ std::string Body(const std::wstring& inner) {
 
 class SaveTest : public SessionTest, public ::testing::WithParamInterface<int> {};
 
+// A host may hand over a header block without its empty line, or without the last line's
+// break: both slots give it back ending with its empty line, so the document never sticks to its
+// last field.
+TEST_P(SaveTest, AHeaderBlockAlwaysEndsWithItsEmptyLine) {
+    EnterEngine(GetParam());
+    const std::string folder = MakeMailFolder("unended");
+    for (const char* header : {"From: a@example.jp\r\nX-Attach: Attach\\pic.png",
+                               "From: a@example.jp\r\nSubject: s\r\n"}) {
+        SCOPED_TRACE(header);
+        HWND window = OpenMail(header, Body(L"<p>本文</p>"), folder);
+        ASSERT_NE(window, nullptr);
+        const std::string ended = std::string(header).back() == '\n'
+                                      ? std::string(header) + "\r\n"
+                                      : std::string(header) + "\r\n\r\n";
+        EXPECT_EQ(ReadHeader(window), ended);
+        const std::string mail = ReadMail(window, folder);
+        ASSERT_GT(mail.size(), ended.size());
+        EXPECT_EQ(mail.substr(0, ended.size()), ended);
+        EXPECT_EQ(mail.compare(ended.size(), 5, "<html"), 0) << mail.substr(0, 200);
+    }
+}
+
 // A buffer one byte short gets an empty text and the length again; one that fits gets the text.
 TEST_P(SaveTest, AnOutputOneByteShortStaysEmptyAndTheLengthIsToldAgain) {
     EnterEngine(GetParam());

@@ -263,3 +263,48 @@ TEST(PutDoctypeInFront, AddsTheDeclarationOnceOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refresh directive is disarmed for the engine and armed again for the saved mail, byte for
+// byte; nothing else is touched.
+TEST(DisarmRefresh, PrefixesEveryRefreshDirectiveAndRearmTakesItBack) {
+    struct Case {
+        std::string in, disarmed;
+    } cases[] = {
+        {"<meta http-equiv=\"refresh\" content=\"0;url=http://x/\">",
+         "<meta http-equiv=\"x-pmh-refresh\" content=\"0;url=http://x/\">"},
+        {"<META HTTP-EQUIV=Refresh CONTENT=5>", "<META HTTP-EQUIV=x-pmh-Refresh CONTENT=5>"},
+        {"<meta content=\">\" http-equiv = 'REFRESH'>",
+         "<meta content=\">\" http-equiv = 'x-pmh-REFRESH'>"},
+        {"<meta\thttp-equiv=\"&#114;efresh\"/>", "<meta\thttp-equiv=\"x-pmh-&#114;efresh\"/>"},
+        {"<body><p>a</p><meta http-equiv=refresh content=0></body>",
+         "<body><p>a</p><meta http-equiv=x-pmh-refresh content=0></body>"},
+        {"<meta http-equiv=\"content-type\" content=\"text/html\">",
+         "<meta http-equiv=\"content-type\" content=\"text/html\">"},
+        {"<metadata http-equiv=\"refresh\">", "<metadata http-equiv=\"refresh\">"},
+        {"<p http-equiv=\"refresh\">", "<p http-equiv=\"refresh\">"},
+        {"<meta name=\"refresh\" content=\"0\">", "<meta name=\"refresh\" content=\"0\">"},
+        {"\x82<meta http-equiv=refresh>", "\x82<meta http-equiv=refresh>"},  // "<" is a 2nd byte
+        {"<meta http-equiv=\"refresh", "<meta http-equiv=\"refresh"},        // never ends: dropped
+    };
+    for (const Case& c : cases) {
+        CAddBuffer html = Buffer(c.in);
+        const int changed = DisarmRefresh(html);
+        EXPECT_EQ(Text(html), c.disarmed) << c.in;
+        EXPECT_EQ(changed, c.in == c.disarmed ? 0 : 1) << c.in;
+        EXPECT_EQ(RearmRefresh(html), changed) << c.in;
+        EXPECT_EQ(Text(html), c.in) << c.in;
+    }
+}
+
+// Tags that never end are read once: each one runs to the end of the text at most once.
+TEST(DisarmRefresh, ReadsABodyOfUnendedMetaTagsOnce) {
+    std::string body;
+    while (body.size() < (4u << 20)) body += "<meta content='";
+    CAddBuffer html = Buffer(body);
+    EXPECT_EQ(DisarmRefresh(html), 0);
+    EXPECT_TRUE(Text(html) == body);
+}
+
+}  // namespace

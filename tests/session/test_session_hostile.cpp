@@ -1,0 +1,124 @@
+// Hostile mails through a whole session on both engines: a mail that tries to navigate away, to
+// run script, to reach the user's files or to wear the editor down loads and saves with the mail
+// intact, nothing run and no file from outside the mail's folder attached.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SessionFixture.h"
+#include "edgesub/Edge.h"
+#include "engine/EditorBrowser.h"
+#include "testhost/MessageBoxWatcher.h"
+#include "window/EditorWindow.h"
+
+namespace session_tests {
+namespace {
+
+constexpr wchar_t kMailText[] = L"本文はここにあります";
+
+struct HostileMail {
+    const char* name;
+    std::wstring html;
+    bool navigates;  // the mail starts a navigation of its own, which must be refused
+};
+
+std::wstring Page(const std::wstring& head, const std::wstring& body) {
+    return L"<html><head>" + head + L"</head><body>" + body + L"<p>" + kMailText +
+           L"</p></body></html>";
+}
+
+std::wstring DeepNesting() {
+    std::wstring open, close;
+    for (int i = 0; i < 3000; ++i) open += L"<div>", close += L"</div>";
+    return Page(L"", open + L"深い" + close);
+}
+
+// Everything a script could do here marks the body; a saved mail without the mark ran nothing.
+constexpr wchar_t kMark[] = L"document.body.setAttribute('data-ran','1')";
+
+std::vector<HostileMail> Mails() {
+    const std::wstring mark = kMark;
+    return {
+        {"RefreshToAServer",
+         Page(L"<meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1:9/x\">", L""), true},
+        {"RefreshToABlankPage",
+         Page(L"<meta http-equiv=\"refresh\" content=\"0; url='about:blank'\">", L""), true},
+        {"RefreshToItself", Page(L"<meta http-equiv=\"Refresh\" content=\"0\">", L""), true},
+        {"ScriptInEveryForm",
+         L"<html><head><script>" + mark + L"</script></head><body onload=\"" + mark +
+             L"\"><script>" + mark + L"</script><img src=\"http://127.0.0.1:9/p.png\" onerror=\"" +
+             mark + L"\"><svg onload=\"" + mark + L"\"></svg><a href=\"javascript:" + mark +
+             L"\">link</a><iframe srcdoc=\"<script>parent." + mark +
+             L"</script>\"></iframe><details open ontoggle=\"" + mark + L"\">d</details><p>" +
+             kMailText + L"</p></body></html>",
+         false},
+        {"LocalFilesByDriveFileAndUncPaths",
+         Page(L"",
+              L"<img src=\"C:\\windows\\win.ini\"><img src=\"file:///C:/windows/system.ini\">"
+              L"<img src=\"file://localhost/C:/windows/win.ini\">"
+              L"<img src=\"\\\\127.0.0.1\\c$\\secret.png\"><img src=\"//127.0.0.1/s/x.png\">"),
+         false},
+        {"BaseElement",
+         Page(L"<base href=\"file:///C:/windows/\">", L"<img src=\"win.ini\"><a href=\"x\">x</a>"),
+         false},
+        {"FormsFramesAndObjects",
+         Page(L"",
+              L"<form action=\"http://127.0.0.1:9/\" method=\"post\"><input name=\"a\" "
+              L"value=\"b\"><button>送信</button></form><iframe src=\"file:///C:/windows/win.ini\">"
+              L"</iframe><frameset><frame src=\"file:///C:/windows/system.ini\"></frameset>"
+              L"<object data=\"file:///C:/windows/win.ini\"></object>"
+              L"<embed src=\"file:///C:/windows/win.ini\">"),
+         false},
+        {"DeepNesting", DeepNesting(), false},
+        {"UnterminatedComment",
+         L"<html><head></head><body><p>" + std::wstring(kMailText) +
+             L"</p><!-- never closed <img src=\"C:\\windows\\win.ini\">",
+         false},
+    };
+}
+
+class HostileTest : public SessionTest,
+                    public ::testing::WithParamInterface<std::tuple<int, HostileMail>> {
+protected:
+    unsigned RefusedNavigations(HWND window) {
+        EditorWindow* record = Record(window);
+        if (!record) return 0;
+        if (record->mshtmlView) return record->mshtmlView->RefusedNavigations();
+        const auto* edge = static_cast<const edgesub::CEdge*>(record->edgeInstance);
+        return edge ? edge->refusedNavigations : 0;
+    }
+};
+
+TEST_P(HostileTest, LoadsAndSavesWithTheMailIntactAndNothingRunOrAttached) {
+    const HostileMail& hostile = std::get<1>(GetParam());
+    EnterEngine(std::get<0>(GetParam()));
+    const std::string folder = MakeMailFolder("hostile");
+    const std::string header = HeaderBlock({});
+    MessageBoxWatcher boxes(IDNO);  // broken links stay
+    HWND window = OpenMail(header, MailText(hostile.html), folder);
+    ASSERT_NE(window, nullptr);
+    if (hostile.navigates) {
+        // The refusal shows that the mail tried; only then is the document looked at.
+        ASSERT_TRUE(window_tests::PumpUntil([&] { return RefusedNavigations(window) > 0; }, 30000));
+    }
+    EXPECT_EQ(table_->PreSaveMail(window), 1);
+    const std::string mail = ReadMail(window, folder);
+    ASSERT_GT(mail.size(), header.size());
+    EXPECT_EQ(mail.substr(0, header.size()), header) << "no attachment was added";
+    EXPECT_TRUE(CurrentMail().attachRequests.empty());
+    const std::wstring saved = WideOf(mail.substr(header.size()));
+    EXPECT_NE(saved.find(kMailText), std::wstring::npos) << Utf8Of(saved.substr(0, 400));
+    EXPECT_EQ(saved.find(L"data-ran"), std::wstring::npos) << "a script of the mail ran";
+    EXPECT_EQ(ReadHeader(window), header);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, HostileMail>>& info) {
+    return std::string(EngineName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mails, HostileTest,
+                         ::testing::Combine(::testing::Values(2, 1), ::testing::ValuesIn(Mails())),
+                         CaseName);
+
+}  // namespace
+}  // namespace session_tests
