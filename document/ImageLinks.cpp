@@ -181,6 +181,13 @@ int LocalizeImageLinks(CAddBuffer& html, int start, const char* attachFolder,
             continue;
         const std::string rewritten = RewrittenValue(value, folder, direction, keepFolders);
         if (rewritten == value || !FitsInAttribute(rewritten, s[link.valueStart - 1])) continue;
+        // What the cut leaves is judged again as the browser reads it: "a\&#92" cut to "&#92"
+        // would name the root.
+        const LocalLink result = ClassifyLink(rewritten.data(), static_cast<int>(rewritten.size()));
+        const LinkKind expected = direction == LinkDirection::kLoad ? LinkKind::kAbsolute
+                                  : keepFolders                     ? local.kind
+                                                                    : LinkKind::kRelative;
+        if (result.kind != expected) continue;
         if (!out.Append(s + copied, link.valueStart - copied) ||
             !out.Append(rewritten.data(), static_cast<int>(rewritten.size()))) {
             return -1;

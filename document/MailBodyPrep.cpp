@@ -450,7 +450,16 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
         if (!KeywordAt(s, n, p, "body", 4)) continue;
         const int end = TagEnd(s, n, i);
         const int attributesEnd = end < 0 ? n : end - 1;
-        const std::string tag = open + BodyAttributesWithoutEditable(s, p + 4, attributesEnd) + ">";
+        std::string attributes = BodyAttributesWithoutEditable(s, p + 4, attributesEnd);
+        // A tag cut by the text's end may end in a lone lead byte, which would take the ">"
+        // written behind it for its second byte.
+        int last = 0;
+        for (int k = 0; k < static_cast<int>(attributes.size());)
+            k += (last = CharBytes(attributes.data() + k, static_cast<int>(attributes.size()) - k));
+        if (last == 1 && !attributes.empty() &&
+            IsSjisLeadByte(static_cast<unsigned char>(attributes.back())))
+            attributes += ' ';
+        const std::string tag = open + attributes + ">";
         return html.Replace(i, (end < 0 ? n : end) - i, tag.data(), static_cast<int>(tag.size()));
     }
     const std::string tag = open + ">";

@@ -423,15 +423,24 @@ void HtmlWriter::DetectedAnchor(const char* hrefPrefix, size_t prefixLength, con
 
 const char* HtmlWriter::IsoRun(const char* p, const char* end) {
     const char* q = p + 3;
+    // Whether the run ends with the escape back to ASCII or JIS-Roman, the single-byte sets in
+    // which a browser reads "<", ">", "&" and '"' as themselves.
+    bool backToAscii = false;
     while (q < end && *q != '\r' && *q != '\n') {
         if (*q == 0x1B && end - q >= 3 && q[1] == '(' && static_cast<unsigned char>(q[2]) > 0x1F) {
+            backToAscii = q[2] == 'B' || q[2] == 'J';
             q += 3;
             break;
         }
         q += IsEscapeAt(q, end) ? 4 : 1;
     }
-    if (rawIsoRuns_) {
+    // A browser's ISO-2022-JP decoder opens a run only with "ESC $ @" or "ESC $ B"; behind any
+    // other designation it reads the bytes as ASCII, so they are escaped like plain text.
+    if (rawIsoRuns_ && (p[2] == '@' || p[2] == 'B')) {
         out_.Put(p, q - p);
+        // A run cut by a line end, a link's end or the text's end would leave the decoder
+        // reading the converter's own markup as two-byte characters.
+        if (!backToAscii) out_.Put("\x1b(B");
         return q;
     }
     const char* copied = p;

@@ -108,12 +108,40 @@ long long WriteBase64ToFile(const wchar_t* text, HANDLE file) {
     return sink->Total();
 }
 
+namespace {
+
+// Names Windows takes for a device in any folder, with or without an extension ("CON",
+// "nul.txt", "COM1 .png"): a file of that name would open the device instead.
+bool IsDeviceName(const wchar_t* leaf) {
+    size_t stem = 0;
+    while (leaf[stem] != L'\0' && leaf[stem] != L'.') ++stem;
+    while (stem > 0 && leaf[stem - 1] == L' ') --stem;
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN",    L"AUX",
+                                              L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : kDevices) {
+        if (wcslen(device) == stem && _wcsnicmp(leaf, device, stem) == 0) return true;
+    }
+    return stem == 4 && (_wcsnicmp(leaf, L"COM", 3) == 0 || _wcsnicmp(leaf, L"LPT", 3) == 0) &&
+           ((leaf[3] >= L'0' && leaf[3] <= L'9') || leaf[3] == L'\u00B9' || leaf[3] == L'\u00B2' ||
+            leaf[3] == L'\u00B3');
+}
+
+}  // namespace
+
 bool DroppedFileLeafName(const wchar_t* name, const wchar_t** leaf) {
     const wchar_t* start = name;
     for (const wchar_t* p = name; *p != L'\0'; ++p) {
         if (*p == L'\\' || *p == L'/' || *p == L':') start = p + 1;
     }
     if (*start == L'\0' || wcscmp(start, L".") == 0 || wcscmp(start, L"..") == 0) return false;
+    // Only a name Windows keeps as it is names a file in the folder: no device, no characters a
+    // file name cannot hold, no trailing dot or blank (which Windows drops).
+    if (IsDeviceName(start)) return false;
+    for (const wchar_t* p = start; *p != L'\0'; ++p) {
+        if (*p < 0x20 || wcschr(L"<>\"|?*", *p) != nullptr) return false;
+    }
+    const wchar_t last = start[wcslen(start) - 1];
+    if (last == L'.' || last == L' ') return false;
     *leaf = start;
     return true;
 }

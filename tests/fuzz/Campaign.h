@@ -53,8 +53,3 @@ double Share(double fraction);
 // The first guard-page fault since the last call, "" when none (see GuardedBytes.h); checks
 // call it right after each function under test so that the failure names that function.
 std::string GuardFault();
-
-// A finding reported before and not mended yet (OpenFindings.cpp).
-bool IsOpenFinding(const Finding& finding);
-// PMH_FUZZ_STRICT=1: open findings fail like new ones.
-bool StrictAboutOpenFindings();

@@ -24,22 +24,9 @@ protected:
         Process().services = PmHostServices{};
     }
 
-    // New findings fail the test. Findings already reported and waiting for their mend (see
-    // OpenFindings.cpp) are printed and the test is marked skipped, unless PMH_FUZZ_STRICT=1
-    // makes them fail as well.
+    // Every finding fails the test, with its minimised input.
     static void ExpectNone(const std::vector<Finding>& findings) {
-        std::vector<Finding> open;
-        std::vector<Finding> fresh;
-        for (const Finding& f : findings) (IsOpenFinding(f) ? open : fresh).push_back(f);
-        EXPECT_TRUE(fresh.empty()) << Describe(fresh);
-        if (open.empty()) return;
-        if (StrictAboutOpenFindings()) {
-            ADD_FAILURE() << "open findings (PMH_FUZZ_STRICT=1):" << Describe(open);
-        } else {
-            GTEST_SKIP()
-                << "open findings, waiting for their mend (PMH_FUZZ_STRICT=1 fails on them):"
-                << Describe(open);
-        }
+        EXPECT_TRUE(findings.empty()) << Describe(findings);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "Generators.h"
 #include "GuardedBytes.h"
 #include "document/MailBodyPrep.h"
+#include "document/TextScan.h"
 
 namespace {
 
@@ -71,20 +72,18 @@ std::string CheckStyleSheet(const std::string& input) {
     const int first = InjectStyleSheet(html, kSheet, static_cast<int>(strlen(kSheet)), asRefs);
     if (first < 0) return "injects: ran out of memory";
     const std::string once = Text(html);
-    const std::string lower = [&] {
-        std::string s = once;
-        for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-        return s;
-    }();
-    const size_t doctype = lower.find("<!doctype");
-    const size_t style = lower.find("<style>\r\n<!--\r\n");
-    if (first == 1 && input.find_first_not_of(" \t\r\n") != std::string::npos &&
-        input.compare(input.find_first_not_of(" \t\r\n"), 9, "<!DOCTYPE") == 0 &&
-        once.compare(input.find_first_not_of(" \t\r\n"), 9, "<!DOCTYPE") != 0) {
+    // A declaration that opens the body (and ends) stays first, unchanged, so the style block
+    // went in behind it. One that never ends is no declaration to keep: anything after it would
+    // become part of it. Its ">" is found by whole characters, as the page gets the text.
+    const size_t begin = input.find_first_not_of(" \t\r\n");
+    const bool opens = begin != std::string::npos && input.size() - begin >= 9 &&
+                       _strnicmp(input.c_str() + begin, "<!doctype", 9) == 0;
+    const int declarationEnd =
+        opens ? FindChar(input.data(), static_cast<int>(input.size()), static_cast<int>(begin), '>')
+              : -1;
+    if (first == 1 && declarationEnd >= 0 &&
+        once.compare(0, declarationEnd + 1, input, 0, declarationEnd + 1) != 0) {
         return "DOCTYPE stays first: the body began with <!DOCTYPE, the result does not";
-    }
-    if (first == 1 && doctype != std::string::npos && style < doctype) {
-        return "DOCTYPE stays first: the style block went in before <!DOCTYPE";
     }
     const int second = InjectStyleSheet(html, kSheet, static_cast<int>(strlen(kSheet)), asRefs);
     if (second != 0) {

@@ -96,6 +96,16 @@ TEST_F(ConversionTest, IsoRunsAreEscapedUnderOtherCharsets) {
     }
 }
 
+// Under iso-2022-jp a run inside a link that the link's end cuts is closed there: left open, it
+// would make the page read the converter's '">' and "</a>" as two-byte characters.
+TEST_F(ConversionTest, ARunCutByALinksEndIsClosedBeforeTheMarkup) {
+    EXPECT_EQ(Convert("\x02\x1b$B\x1b(\x04\x02\x1b(B", kLinkDetected, 0),
+              Anchor("mailto:\x1b$B\x1b(\x1b(B", "\x1b$B\x1b(\x1b(B") +
+                  Anchor("mailto:\x1b(B", "\x1b(B"));
+    EXPECT_EQ(Convert("\x01http:\x1b$B\x01\x1b(B", kLinkMarked, 0),
+              Anchor("http:\x1b$B\x1b(B", "http:\x1b$B\x1b(B") + "\x1b(B");
+}
+
 TEST_F(ConversionTest, SingleByteRowsHaveNoPairs) {
     for (int row : {1, 5, 6, 7}) {
         const DoubleByteRule* rule = DoubleByteRuleOfRow(row);

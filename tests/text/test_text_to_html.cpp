@@ -69,9 +69,17 @@ INSTANTIATE_TEST_SUITE_P(Specials, TextRules,
 INSTANTIATE_TEST_SUITE_P(
     IsoRuns, TextRules,
     ::testing::Values(Case{"RunUpToShiftBack", "\x1b$B<&\"\x1b(B<", "\x1b$B<&\"\x1b(B&lt;"},
+                      // A run cut by a line end or the text's end is closed, so the page's
+                      // decoder reads the converter's markup after it as ASCII.
                       Case{"RunStopsBeforeLineEnd", "\x1b$B$\"<\r\n<",
-                           "\x1b$B$\"<" + kNext + "&lt;"},
-                      Case{"RunToTextEnd", "x\x1b$B4A;z", "x\x1b$B4A;z"},
+                           "\x1b$B$\"<\x1b(B" + kNext + "&lt;"},
+                      Case{"RunToTextEnd", "x\x1b$B4A;z", "x\x1b$B4A;z\x1b(B"},
+                      Case{"RunBackToJisRoman", "\x1b$B4A\x1b(J<", "\x1b$B4A\x1b(J&lt;"},
+                      Case{"RunBackToKatakanaIsClosed", "\x1b$B4A\x1b(I1", "\x1b$B4A\x1b(I\x1b(B1"},
+                      // A browser opens a run only with ESC $ @ or ESC $ B; behind any other
+                      // designation it reads ASCII, so nothing is left raw.
+                      Case{"UnknownDesignationIsPlainText", "Q\x1b$>\x1b(B", "Q\x1b$&gt;\x1b(B"},
+                      Case{"OlderJisRun", "\x1b$@4A\x1b(B", "\x1b$@4A\x1b(B"},
                       Case{"NoRunWithoutDollar", "\x1b(B<", "\x1b(B&lt;"},
                       Case{"RunKeepsEscapeWhole", "\x1b$B" + Escape(0x20AC) + "\x1b(B>",
                            "\x1b$B" + Escape(0x20AC) + "\x1b(B&gt;"}),

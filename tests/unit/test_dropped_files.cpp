@@ -117,6 +117,22 @@ TEST(DroppedFileName, OnlyTheLastComponentIsKept) {
         {L"..", nullptr},
         {L"dir\\..", nullptr},
         {L"dir\\", nullptr},
+        // Device names in any case, with an extension or blanks: they open a device.
+        {L"CON", nullptr},
+        {L"con.txt", nullptr},
+        {L"Nul .png", nullptr},
+        {L"COM1", nullptr},
+        {L"lpt9.log", nullptr},
+        {L"AUX", nullptr},
+        {L"CONOUT$", nullptr},
+        {L"CONSOLE.txt", L"CONSOLE.txt"},
+        {L"COM10", L"COM10"},
+        {L"icon.png", L"icon.png"},
+        // Names Windows would change or refuse.
+        {L"a.txt.", nullptr},
+        {L"a.txt ", nullptr},
+        {L"a?b.txt", nullptr},
+        {L"a\x01.txt", nullptr},
     };
     for (const Case& c : cases) {
         const wchar_t* leaf = nullptr;

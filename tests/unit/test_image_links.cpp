@@ -247,6 +247,8 @@ TEST_F(SaveDirection, CutsLinksBackToFileNamesDecodingOnlyWhereTheFileExists) {
         {"<img src=\"C:\\Other\\a.png\">", "<img src=\"C:\\Other\\a.png\">"},
         {"<img src=\"" + f + "%2e%2e\\x.png\">", "<img src=\"" + f + "%2e%2e\\x.png\">"},
         {"<img src=\"http://h/x%20y.png\">", "<img src=\"http://h/x%20y.png\">"},
+        // Cut to "&#92", the value would be read as "\\", the root: it stays as it is.
+        {"<img src=\"a\\&#92\">", "<img src=\"a\\&#92\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Saved(c.in, false), c.out) << c.in;
 }

@@ -207,6 +207,8 @@ TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOne
         {"<body bgcolor=\"#fff\" CONTENTEDITABLE='false' style=\"a:b\">", true,
          "<body contenteditable=\"true\" bgcolor=\"#fff\" style=\"a:b\">"},
         {"<body style=\"x\" contenteditable=\"true\">", false, "<body style=\"x\">"},
+        // A tag cut after a lone lead byte: the ">" written behind it stays a ">".
+        {"<body\xE5", false, "<body\xE5 >"},
         {"<body contenteditable>t", false, "<body>t"},
         {"</body><body>", false, "</body><body>"},
         {"<tbody><bodyx>t", false, "<body><tbody><bodyx>t"},
