@@ -1,4 +1,4 @@
-// Wizard page 1, the flavour choice (Part 6.1, algorithm 5).
+// Wizard page 1, the flavour choice.
 #include <windows.h>
 
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-// Wizard page 2, the copy (Part 6.1, algorithm 5): a timer starts the steps, each step posts
+// Wizard page 2, the copy: a timer starts the steps, each step posts
 // the next; Finish shows the closing message and perhaps the help file.
 #include <windows.h>
 

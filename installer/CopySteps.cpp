@@ -1,4 +1,4 @@
-// The copy steps (Part 6.1, algorithm 6), one per posted message, with the progress bar.
+// The copy steps, one per posted message, with the progress bar.
 #include <windows.h>
 
 #include <commctrl.h>

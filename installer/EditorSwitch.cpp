@@ -1,4 +1,4 @@
-// Switching the editor on (Part 6.1, algorithm 8) and, for the uninstall, off: value
+// Switching the editor on and, for the uninstall, off: value
 // "HtmlEditor" of "Software\Kelvaro\Pellimor\Config" under the user registry root, in the
 // flavour's registry view.
 #include <windows.h>

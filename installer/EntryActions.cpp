@@ -1,5 +1,5 @@
-// Carrying out one entry of the file list (Part 6.1, algorithm 7) and creating the folders of
-// its destination (algorithm 9). Listed paths must stay inside the folder they are joined to.
+// Carrying out one entry of the file list and creating the folders of
+// its destination. Listed paths must stay inside the folder they are joined to.
 #include <windows.h>
 
 #include "host/ExtSjis.h"

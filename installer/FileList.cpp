@@ -1,5 +1,5 @@
 // The setting file's file list: reading an entry, splitting its three fields and resolving its
-// destination (Part 6.1, "File list entry"), and the check that a listed path stays inside the
+// destination, and the check that a listed path stays inside the
 // folder it is joined to.
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-// Finding a host flavour through its uninstall registration (Part 6.1, algorithm 3) and the
-// version check of its Pellimor.exe (algorithm 4).
+// Finding a host flavour through its uninstall registration and the
+// version check of its Pellimor.exe.
 #include <windows.h>
 
 #include <string.h>

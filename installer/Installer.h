@@ -1,6 +1,6 @@
-// PmHtmlViewInst: the installer's state and the operations its files share (Part 6.1).
+// PmHtmlViewInst: the installer's state and the operations its files share.
 //
-// Every text is kept in the editor's 8-bit form (extended Shift_JIS, Part 1.4) and converted to
+// Every text is kept in the editor's 8-bit form (extended Shift_JIS) and converted to
 // UTF-16 only at Windows calls.
 #pragma once
 
@@ -69,7 +69,7 @@ void Trace(const std::string& line);
 // its zero.
 void ReadSetting(const char* key, char* out, int size);
 
-// One entry of the file list (algorithm 7's input), resolved against the host folders.
+// One entry of the file list, resolved against the host folders.
 struct ListEntry {
     std::string source;          // as listed, "?" kept
     std::string destinationArg;  // the second field as listed
@@ -91,21 +91,21 @@ std::string ReadEntry(int n);
 // backslash, no ".." (or other all-dots) segment, not empty.
 bool StaysInside(const std::string& relative);
 
-// Start-up (algorithm 1); returns the process's exit code.
+// Start-up; returns the process's exit code.
 int RunInstaller();
-// Host detection (algorithm 3) and version check (algorithm 4).
+// Host detection and version check.
 bool FindHost(Flavour flavour);
 unsigned ReadHostVersion(const char* hostFolder);
 bool CheckHostVersion(Flavour flavour);
-// The wizard (algorithm 5).
+// The wizard.
 void ShowWizard();
-// One copy step (algorithm 6); false when the work is done.
+// One copy step; false when the work is done.
 bool RunCopyStep(HWND page);
-// Carrying out one entry (algorithm 7); false when it failed.
+// Carrying out one entry; false when it failed.
 bool CarryOut(const ListEntry& entry, HWND owner);
-// The folders of path below its first baseLength bytes, one level at a time (algorithm 9).
+// The folders of path below its first baseLength bytes, one level at a time.
 bool CreateFolders(const std::string& path, size_t baseLength, HWND owner);
-// Switching the editor on (algorithm 8) or off for one flavour; returns the previous value
+// Switching the editor on or off for one flavour; returns the previous value
 // (-1 when there was none or the key did not open).
 void SwitchEditorOn(Flavour flavour);
 bool SwitchEditorOff(Flavour flavour);

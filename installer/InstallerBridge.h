@@ -1,6 +1,6 @@
-// The installer's ANSI API bridge: the 15 text-bearing calls of Part 6.1, reached through one
+// The installer's ANSI API bridge: its 15 text-bearing calls, reached through one
 // table that starts at the ANSI functions and is switched, once at start-up, to wide wrappers
-// when the ANSI or OEM code page is not 932 (in the manner of the editor's bridge, Part 1.6,
+// when the ANSI or OEM code page is not 932 (in the manner of the editor's bridge,
 // whose wide forms it shares).
 #pragma once
 

@@ -1,4 +1,4 @@
-// PmHtmlViewInst: installs the editor add-in into the host's program folder (Part 6.1).
+// PmHtmlViewInst: installs the editor add-in into the host's program folder.
 #include <windows.h>
 
 #include "installer/Installer.h"

@@ -1,4 +1,4 @@
-// Start-up (Part 6.1, algorithm 1): the command line, the setting file, the language, the hosts
+// Start-up: the command line, the setting file, the language, the hosts
 // and the question, then the wizard or the uninstall.
 #include <windows.h>
 

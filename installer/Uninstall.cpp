@@ -1,4 +1,4 @@
-// Uninstall, which Part 6.1 leaves to the implementer.
+// Uninstall: removing what the setting file installed, with the settings kept.
 //
 // "R": asks, copies the installer into the temporary folder and starts that copy with "x", a
 // space and the path it was started from (so the copy reads the first installer's setting file

@@ -1,4 +1,4 @@
-// The wizard (Part 6.1, algorithm 5): a property sheet in wizard mode with the flavour choice
+// The wizard: a property sheet in wizard mode with the flavour choice
 // and the copy page, in the chosen language.
 #include <windows.h>
 

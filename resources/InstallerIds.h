@@ -1,4 +1,4 @@
-// Dialogs and controls of the installer's wizard (Part 6.1, algorithm 5).
+// Dialogs and controls of the installer's wizard.
 #pragma once
 
 #define IDD_INST_CHOICE_JA 113

@@ -1,4 +1,4 @@
-// The installer's Part 6.1 edge cases with the real wizard, driven by messages.
+// The installer's edge cases with the real wizard, driven by messages.
 #include <windows.h>
 
 #include <prsht.h>
