@@ -71,8 +71,9 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
     RemoveConditionalComments(work);
     if (DisarmRefresh(work) < 0) return 0;
-    // The engines give back a document's elements without its declaration: kept for the save.
-    editor->doctype = LeadingDoctype(work.Data(), work.Length());
+    // The engines give back a document's elements without its declaration and the comments
+    // before them: kept for the save.
+    editor->prolog = LeadingProlog(work.Data(), work.Length());
     if (!attachFolder.empty() &&
         LocalizeImageLinks(work, 0, attachFolder.c_str(), LinkDirection::kLoad, false) < 0)
         return 0;

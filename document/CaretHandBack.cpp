@@ -35,7 +35,7 @@ bool LocateCaret(EditorWindow* editor, int* column, int* line, bool plainText) {
     CAddBuffer html;
     // Counted in the document as the host gets it back, declaration line included.
     if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) ||
-        !PutDoctypeInFront(editor->doctype, html) || RearmRefresh(html) < 0)
+        !PutPrologInFront(editor->prolog, html) || RearmRefresh(html) < 0)
         return false;
     const char* text = html.Data();
     int length = html.Length();

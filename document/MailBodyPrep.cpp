@@ -347,7 +347,9 @@ int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, 
     return html.Replace(insertAt, 0, block.Data(), block.Length()) ? 1 : -1;
 }
 
-std::string LeadingDoctype(const char* html, int length) {
+std::string LeadingProlog(const char* html, int length) {
+    int first = -1;
+    int last = -1;
     for (int i = 0; i < length;) {
         if (static_cast<unsigned char>(html[i]) <= 0x20) {
             ++i;
@@ -355,17 +357,16 @@ std::string LeadingDoctype(const char* html, int length) {
         }
         const int end = html[i] == '<' ? PrologItemEnd(html, length, i) : -1;
         if (end < 0) break;
-        if (StartsWithWord(html + i, length - i, "<!doctype", 9))
-            return std::string(html + i, end - i);
-        i = end;
+        if (first < 0) first = i;
+        last = i = end;
     }
-    return std::string();
+    return first < 0 ? std::string() : std::string(html + first, last - first);
 }
 
-int PutDoctypeInFront(const std::string& doctype, CAddBuffer& html) {
-    if (doctype.empty() || !LeadingDoctype(html.Data(), html.Length()).empty()) return 1;
-    const std::string line = doctype + "\r\n";
-    return html.Replace(0, 0, line.data(), static_cast<int>(line.size()));
+int PutPrologInFront(const std::string& prolog, CAddBuffer& html) {
+    if (prolog.empty() || !LeadingProlog(html.Data(), html.Length()).empty()) return 1;
+    const std::string lines = prolog + "\r\n";
+    return html.Replace(0, 0, lines.data(), static_cast<int>(lines.size()));
 }
 
 int StyleToCharRefs(const char* text, int length, CAddBuffer& out) {

@@ -36,14 +36,14 @@ bool HasJisEscape(const char* text, int length);
 // when already present or empty, -1 when memory ran out.
 int InjectStyleSheet(CAddBuffer& html, const char* styleSheet, int styleLength, bool asCharRefs);
 
-// The document type declaration that opens html ("<!DOCTYPE ...>", after blanks, comments and
-// an XML declaration), or empty when the document starts otherwise.
-std::string LeadingDoctype(const char* html, int length);
+// What stands before the document's first element: the document type declaration, comments
+// and an XML declaration, from the first to the last (blanks between them kept), or empty.
+std::string LeadingProlog(const char* html, int length);
 
-// Puts doctype and a line break in front of html unless html already opens with a declaration
-// of its own: an engine gives back the document's elements but not its declaration. Returns 0
-// when memory ran out.
-int PutDoctypeInFront(const std::string& doctype, CAddBuffer& html);
+// Puts prolog and a line break in front of html unless html already opens with a prolog of its
+// own: an engine gives back the document's elements, but neither its declaration nor the
+// comments before them. Returns 0 when memory ran out.
+int PutPrologInFront(const std::string& prolog, CAddBuffer& html);
 
 // Appends text to out with every non-ASCII character written as "&#N;" (one UTF-16 unit) or
 // dropped (anything that decodes to more or fewer units). Returns 0 when memory ran out.

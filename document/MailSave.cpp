@@ -36,7 +36,7 @@ bool ReadEngineDocument(EditorWindow* editor, CAddBuffer& html) {
     SysFreeString(source);
     if (!html.AppendWide(decoded.c_str(), static_cast<int>(decoded.size())) && !decoded.empty())
         return false;
-    if (!PutDoctypeInFront(editor->doctype, html)) return false;
+    if (!PutPrologInFront(editor->prolog, html)) return false;
     if ((Settings().detail & kDetailEdgeDesignMode) == 0 && !MakeBodyEditable(html, false))
         return false;
     if (DocumentDiffers(html.Data(), html.Length(), editor->loadedHtml.Data(),
@@ -54,7 +54,7 @@ bool ReadViewDocument(EditorWindow* editor, CAddBuffer& html) {
     if (!document || FAILED(document->GetTopOuterHtml(&outer))) return false;
     if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) && !outer.empty())
         return false;
-    return PutDoctypeInFront(editor->doctype, html) != 0;
+    return PutPrologInFront(editor->prolog, html) != 0;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ struct EditorWindow {
     // The mail being edited.
     std::string mailFolder;  // relative to the host's base folder (extended Shift_JIS, < 260 bytes)
     CAddBuffer loadedHtml;   // the body last handed to the engine, before it was made editable
-    std::string doctype;     // the body's document type declaration, written back on save
+    std::string prolog;      // the body's declaration and comments before its first element
     // Pictures from outside the mail's folder that the user brought in during this mail's
     // session (absolute extended Shift_JIS paths): the only outside files ever attached.
     std::vector<std::string> userPictures;

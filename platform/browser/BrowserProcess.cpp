@@ -204,7 +204,6 @@ HRESULT BrowserProcess::Start(const std::wstring& executable, const std::wstring
         connection_ = Connection::Open(port, path);
         if (!connection_) hr = HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
     }
-    if (launchPid_ == 0 && !launchPidFile_.empty()) LearnLaunchPid();
     if (FAILED(hr)) {
         // A browser that started but cannot be reached must not stay behind.
         if (launchPid_ != 0) {

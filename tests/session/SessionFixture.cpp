@@ -149,6 +149,12 @@ std::wstring SessionTest::WritePicture(const std::wstring& path) {
     return path;
 }
 
+std::wstring TempMailFilePath(const std::wstring& baseFolder) {
+    wchar_t name[64];
+    swprintf(name, 64, L"TempMail\\HtmlEditTemp%lu.html", GetCurrentThreadId());
+    return baseFolder + name;
+}
+
 std::string SessionTest::HeaderBlock(const std::vector<std::string>& attachValues,
                                      const std::string& charset) {
     std::string header = MailText(

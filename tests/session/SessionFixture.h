@@ -17,6 +17,8 @@ std::wstring WideOf(const std::string& mailText);
 std::wstring ReadUtf8File(const std::wstring& path);
 std::string Utf8Of(const std::wstring& text);  // for failure messages
 bool FileExists(const std::wstring& path);
+// The file a load hands to the engine: this thread's temporary file below the base folder.
+std::wstring TempMailFilePath(const std::wstring& baseFolder);
 
 // A string value of the editor's settings key, restored (or removed) when the object ends.
 class StringSetting {

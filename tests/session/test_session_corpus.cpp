@@ -194,6 +194,11 @@ std::vector<std::wstring> CommentsBeforeBody(const std::wstring& html) {
 // the document type declaration stays, the head's comments stay in the head, and nothing else
 // changes apart from the rewrites the editor makes on purpose.
 TEST_P(CorpusTest, SavedWithTheStyleSheetKeepsTheDeclarationAndTheHead) {
+    // The editor's default sheet, stored as the settings store keeps line ends (0x01 0x02).
+    strings_.push_back(
+        std::make_unique<StringSetting>(L"StyleSheet",
+                                        L"body{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"
+                                        L"pre{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"));
     EnterEngine(std::get<0>(GetParam()), true);
     const Prepared p = Prepare();
     MessageBoxWatcher boxes(IDNO);

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "SessionFixture.h"
-#include "edgesub/Edge.h"
-#include "engine/EditorBrowser.h"
+#include "testhost/HostFiles.h"
 #include "testhost/MessageBoxWatcher.h"
-#include "window/EditorWindow.h"
 
 namespace session_tests {
 namespace {
@@ -19,7 +17,7 @@ constexpr wchar_t kMailText[] = L"本文はここにあります";
 struct HostileMail {
     const char* name;
     std::wstring html;
-    bool navigates;  // the mail starts a navigation of its own, which must be refused
+    bool refreshes;  // the mail holds a refresh directive, which the engine must never follow
 };
 
 std::wstring Page(const std::wstring& head, const std::wstring& body) {
@@ -80,12 +78,12 @@ std::vector<HostileMail> Mails() {
 class HostileTest : public SessionTest,
                     public ::testing::WithParamInterface<std::tuple<int, HostileMail>> {
 protected:
-    unsigned RefusedNavigations(HWND window) {
-        EditorWindow* record = Record(window);
-        if (!record) return 0;
-        if (record->mshtmlView) return record->mshtmlView->RefusedNavigations();
-        const auto* edge = static_cast<const edgesub::CEdge*>(record->edgeInstance);
-        return edge ? edge->refusedNavigations : 0;
+    // The document the engine was handed (the temporary file, UTF-16 after its mark).
+    std::wstring HandedToTheEngine() {
+        const std::string bytes = ReadFileBytes(TempMailFilePath(host_->BaseFolder()));
+        if (bytes.size() < 2) return {};
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2),
+                            (bytes.size() - 2) / 2);
     }
 };
 
@@ -97,9 +95,13 @@ TEST_P(HostileTest, LoadsAndSavesWithTheMailIntactAndNothingRunOrAttached) {
     MessageBoxWatcher boxes(IDNO);  // broken links stay
     HWND window = OpenMail(header, MailText(hostile.html), folder);
     ASSERT_NE(window, nullptr);
-    if (hostile.navigates) {
-        // The refusal shows that the mail tried; only then is the document looked at.
-        ASSERT_TRUE(window_tests::PumpUntil([&] { return RefusedNavigations(window) > 0; }, 30000));
+    if (hostile.refreshes) {
+        // The engine gets the directive disarmed (the browser layers refuse what would still
+        // navigate; blank pages never reach them), and the saved mail has it back as it was.
+        const std::wstring handed = HandedToTheEngine();
+        EXPECT_NE(handed.find(L"x-pmh-"), std::wstring::npos) << Utf8Of(handed.substr(0, 300));
+        EXPECT_EQ(handed.find(L"equiv=\"refresh\""), std::wstring::npos);
+        EXPECT_EQ(handed.find(L"equiv=\"Refresh\""), std::wstring::npos);
     }
     EXPECT_EQ(table_->PreSaveMail(window), 1);
     const std::string mail = ReadMail(window, folder);
@@ -108,7 +110,13 @@ TEST_P(HostileTest, LoadsAndSavesWithTheMailIntactAndNothingRunOrAttached) {
     EXPECT_TRUE(CurrentMail().attachRequests.empty());
     const std::wstring saved = WideOf(mail.substr(header.size()));
     EXPECT_NE(saved.find(kMailText), std::wstring::npos) << Utf8Of(saved.substr(0, 400));
-    EXPECT_EQ(saved.find(L"data-ran"), std::wstring::npos) << "a script of the mail ran";
+    EXPECT_EQ(saved.find(L"data-ran=\"1\""), std::wstring::npos) << "a script of the mail ran";
+    if (hostile.refreshes) {
+        EXPECT_EQ(saved.find(L"x-pmh-"), std::wstring::npos);
+        const size_t original = hostile.html.find(L"http-equiv=\"");
+        EXPECT_NE(saved.find(hostile.html.substr(original, 24)), std::wstring::npos)
+            << Utf8Of(saved.substr(0, 300));
+    }
     EXPECT_EQ(ReadHeader(window), header);
 }
 

@@ -15,12 +15,6 @@ std::string Body(const std::string& inner) {
     return "<html><head></head><body>" + inner + "</body></html>";
 }
 
-std::wstring TempFilePath(const std::wstring& base) {
-    wchar_t name[64];
-    swprintf(name, 64, L"TempMail\\HtmlEditTemp%lu.html", GetCurrentThreadId());
-    return base + name;
-}
-
 // A body exactly at the limit loads; one byte more is refused with the size message, and the
 // window keeps its earlier mail.
 TEST_P(LoadTest, TenMegabytesAreTakenAndOneByteMoreIsRefused) {
@@ -56,7 +50,7 @@ TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     const std::string folder = MakeMailFolder("temp");
     HWND window = OpenMail(HeaderBlock({}), Body(MailText(L"<p>日本語</p>")), folder);
     ASSERT_NE(window, nullptr);
-    const std::string bytes = ReadFileBytes(TempFilePath(host_->BaseFolder()));
+    const std::string bytes = ReadFileBytes(TempMailFilePath(host_->BaseFolder()));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2),
@@ -69,7 +63,7 @@ TEST_P(LoadTest, TheTemporaryFileHoldsThePreparedBody) {
     ASSERT_EQ(table_->LoadMailBody(window, HeaderBlock({}).c_str(), jis.c_str(), folder.c_str(), 0),
               1);
     ASSERT_TRUE(WaitDocumentReady(window));
-    const std::string raw = ReadFileBytes(TempFilePath(host_->BaseFolder()));
+    const std::string raw = ReadFileBytes(TempMailFilePath(host_->BaseFolder()));
     EXPECT_NE(raw.find("\x1B$B$\"\x1B(B"), std::string::npos) << "JIS text is written as it is";
 }
 

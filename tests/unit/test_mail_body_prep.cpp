@@ -228,38 +228,42 @@ TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOne
 
 namespace {
 
-TEST(LeadingDoctype, FindsTheDeclarationThatOpensTheDocument) {
+TEST(LeadingProlog, TakesWhatStandsBeforeTheFirstElement) {
     struct Case {
-        std::string html, doctype;
+        std::string html, prolog;
     } cases[] = {
         {"<!DOCTYPE html><html>", "<!DOCTYPE html>"},
         {"\r\n <!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r\n<html>",
          "<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
-        {"<?xml version=\"1.0\"?><!-- x --><!DOCTYPE html>", "<!DOCTYPE html>"},
+        {"<?xml version=\"1.0\"?>\r\n<!-- x --><!DOCTYPE html>\r\n<html>",
+         "<?xml version=\"1.0\"?>\r\n<!-- x --><!DOCTYPE html>"},
+        {"<!DOCTYPE html>\r\n<!-- saved from a tool -->\r\n<html>",
+         "<!DOCTYPE html>\r\n<!-- saved from a tool -->"},
+        {"<!-- note --><p>a fragment", "<!-- note -->"},
         {"<html><!DOCTYPE html>", ""},  // too late: the browser ignores it there
         {"text<!DOCTYPE html>", ""},
         {"<!DOCTYPE html", ""},  // never ends
-        {"<!-- <!DOCTYPE html> -->", ""},
+        {"<!-- never ends <html>", ""},
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LeadingDoctype(c.html.data(), static_cast<int>(c.html.size())), c.doctype)
+        EXPECT_EQ(LeadingProlog(c.html.data(), static_cast<int>(c.html.size())), c.prolog)
             << c.html;
     }
 }
 
-TEST(PutDoctypeInFront, AddsTheDeclarationOnceOnly) {
+TEST(PutPrologInFront, AddsThePrologOnceOnly) {
     struct Case {
-        std::string doctype, html, out;
+        std::string prolog, html, out;
     } cases[] = {
-        {"<!DOCTYPE html>", "<html><body>x</body></html>",
-         "<!DOCTYPE html>\r\n<html><body>x</body></html>"},
+        {"<!DOCTYPE html>\r\n<!-- c -->", "<html><body>x</body></html>",
+         "<!DOCTYPE html>\r\n<!-- c -->\r\n<html><body>x</body></html>"},
         {"<!DOCTYPE html>", "<!DOCTYPE html>\r\n<html>", "<!DOCTYPE html>\r\n<html>"},
         {"", "<html>", "<html>"},
     };
     for (const Case& c : cases) {
         CAddBuffer html = Buffer(c.html);
-        EXPECT_EQ(PutDoctypeInFront(c.doctype, html), 1);
+        EXPECT_EQ(PutPrologInFront(c.prolog, html), 1);
         EXPECT_EQ(Text(html), c.out);
     }
 }
