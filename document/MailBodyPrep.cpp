@@ -1,5 +1,6 @@
 #include "document/MailBodyPrep.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -67,6 +68,29 @@ int TagEnd(const char* text, int length, int lt) {
 
 bool BeginsWith(const char* text, int length, const char* prefix, int prefixLength) {
     return prefixLength > 0 && length >= prefixLength && memcmp(text, prefix, prefixLength) == 0;
+}
+
+// The first offset at or after from that holds "<", the escape byte or a byte of 0x80 or above.
+// Every byte before it is a character of its own, so a walk may pass them all at once: eight at
+// a time while a word holds none of those bytes.
+int SingleBytesEnd(const char* s, int n, int from) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    int i = from;
+    while (n - i >= 8) {
+        uint64_t word;
+        memcpy(&word, s + i, sizeof word);
+        const uint64_t lt = word ^ (kOnes * '<');
+        const uint64_t esc = word ^ (kOnes * kEscapeByte);
+        const uint64_t zeroLt = (lt - kOnes) & ~lt & kHigh;
+        const uint64_t zeroEsc = (esc - kOnes) & ~esc & kHigh;
+        if ((word & kHigh) | zeroLt | zeroEsc) break;
+        i += 8;
+    }
+    while (i < n && s[i] != '<' && s[i] != static_cast<char>(kEscapeByte) &&
+           static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 enum class HeadScan { kPresent, kInsertAt, kNoHead };
@@ -176,7 +200,8 @@ void RemoveConditionalComments(CAddBuffer& html) {
     BracketCloseMemo bracketClose;
     for (int i = 0; i < n;) {
         if (s[i] != '<') {
-            i += CharBytes(s + i, n - i);
+            i = SingleBytesEnd(s, n, i);
+            if (i < n && s[i] != '<') i += CharBytes(s + i, n - i);
             continue;
         }
         int removeEnd = -1;
@@ -195,6 +220,11 @@ void RemoveConditionalComments(CAddBuffer& html) {
         if (removeEnd < 0) {
             ++i;
             continue;
+        }
+        if (!removedAny) {
+            // The body only shrinks: room for all of it at once, so the copy never moves.
+            if (!out.Append(nullptr, n)) return;
+            out.Truncate(0);
         }
         if (!out.Append(s + copied, i - copied)) return;  // out of memory: the body stays
         copied = removeEnd;

@@ -8,6 +8,7 @@
 
 #include "EdgeHarness.h"
 #include "edgesub/Edge.h"
+#include "tests/support/RefreshHeads.h"
 
 namespace edgesub_navigation {
 
@@ -15,12 +16,9 @@ using edgesub_harness::EdgeInstance;
 using edgesub_harness::PumpUntil;
 using edgesub_harness::UnixPathOf;
 
-struct HostileHead {
-    const char* name;
-    std::string head;
-};
+using refresh_heads::RefreshHead;
 
-class DocumentNavigation : public ::testing::TestWithParam<HostileHead> {};
+class DocumentNavigation : public ::testing::TestWithParam<RefreshHead> {};
 
 TEST_P(DocumentNavigation, IsRefusedAndTheDocumentStays) {
     EdgeInstance edge;
@@ -28,25 +26,14 @@ TEST_P(DocumentNavigation, IsRefusedAndTheDocumentStays) {
     auto* cedge = static_cast<edgesub::CEdge*>(edge.Handle());
     ASSERT_TRUE(edgesub_harness::WriteFileBytes(edge.PathOf(L"other.html"),
                                                 "<html><body>OTHER PAGE</body></html>"));
-    std::string head = GetParam().head;
-    const size_t at = head.find("OTHER");
-    if (at != std::string::npos)
-        head.replace(at, 5, "file://" + UnixPathOf(edge.PathOf(L"other.html")));
+    const std::string other = "file://" + UnixPathOf(edge.PathOf(L"other.html"));
     const unsigned before = cedge->refusedNavigations;
-    ASSERT_TRUE(edge.Load("<html><head>" + head + "</head><body><p>THE MAIL TEXT</p></body></html>",
-                          L"hostile.html"));
+    ASSERT_TRUE(edge.Load(refresh_heads::MailWith(GetParam(), other), L"hostile.html"));
     ASSERT_TRUE(PumpUntil([&] { return cedge->refusedNavigations > before; })) << GetParam().name;
     EXPECT_EQ(edge.Eval(L"document.body.textContent"), L"THE MAIL TEXT") << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mails, DocumentNavigation,
-    ::testing::Values(
-        HostileHead{"RefreshToAServer",
-                    "<meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1:9/x\">"},
-        HostileHead{"RefreshToItself", "<meta http-equiv=\"Refresh\" content=\"0\">"},
-        HostileHead{"RefreshToAnotherFile",
-                    "<meta http-equiv=\"refresh\" content=\"0;url=OTHER\">"}),
-    [](const ::testing::TestParamInfo<HostileHead>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Mails, DocumentNavigation,
+                         ::testing::ValuesIn(refresh_heads::kRefreshHeads), refresh_heads::NameOf);
 
 }  // namespace edgesub_navigation

@@ -7,32 +7,23 @@
 #include <string>
 
 #include "IeViewHarness.h"
+#include "tests/support/RefreshHeads.h"
 
 namespace ieview_test {
 namespace {
 
-struct HostileHead {
-    const char* name;
-    std::string head;
-};
+using refresh_heads::RefreshHead;
 
-class DocumentNavigation : public ::testing::TestWithParam<HostileHead> {};
+class DocumentNavigation : public ::testing::TestWithParam<RefreshHead> {};
 
 TEST_P(DocumentNavigation, IsRefusedAndTheMailStays) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
     const std::wstring other = WriteDocument(L"other.html", "<html><body>OTHER PAGE</body></html>");
-    std::string head = GetParam().head;
-    const size_t at = head.find("OTHER");
-    if (at != std::string::npos) {
-        std::string url = "file:///";
-        for (wchar_t c : other) url += c == L'\\' ? '/' : static_cast<char>(c);
-        head.replace(at, 5, url);
-    }
+    std::string url = "file:///";
+    for (wchar_t c : other) url += c == L'\\' ? '/' : static_cast<char>(c);
     const unsigned before = editor.View()->RefusedNavigations();
-    ASSERT_TRUE(
-        editor.LoadHtml("<html><head>" + head + "</head><body><p>THE MAIL TEXT</p></body></html>",
-                        L"hostile.html"));
+    ASSERT_TRUE(editor.LoadHtml(refresh_heads::MailWith(GetParam(), url), L"hostile.html"));
     // The refused navigation is the proof that the document tried: wait for it, then look.
     ASSERT_TRUE(PumpUntil([&] { return editor.View()->RefusedNavigations() > before; }))
         << GetParam().name;
@@ -43,15 +34,8 @@ TEST_P(DocumentNavigation, IsRefusedAndTheMailStays) {
     EXPECT_NE(editor.BodyHtml().find(L"NEXT MAIL"), std::wstring::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mails, DocumentNavigation,
-    ::testing::Values(
-        HostileHead{"RefreshToAServer",
-                    "<meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1:9/x\">"},
-        HostileHead{"RefreshToItself", "<meta http-equiv=\"Refresh\" content=\"0\">"},
-        HostileHead{"RefreshToAnotherFile",
-                    "<meta http-equiv=\"refresh\" content=\"0;url=OTHER\">"}),
-    [](const ::testing::TestParamInfo<HostileHead>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Mails, DocumentNavigation,
+                         ::testing::ValuesIn(refresh_heads::kRefreshHeads), refresh_heads::NameOf);
 
 }  // namespace
 }  // namespace ieview_test
