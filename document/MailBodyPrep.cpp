@@ -493,6 +493,20 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
         const std::string tag = open + attributes + ">";
         return html.Replace(i, (end < 0 ? n : end) - i, tag.data(), static_cast<int>(tag.size()));
     }
+    // A document without a body tag gets one behind its head (the style block lives there),
+    // else behind its prolog and "<html ...>": a body tag in front would put the head into
+    // the body.
+    int at = NewHeadPosition(s, n);
+    int head = at;
+    while (head < n && IsSpaceOrLineEnd(s[head])) ++head;
+    if (HeadTagAt(s, n, head)) {
+        const int close = FindWord(s, n, head, "</head>", 7);
+        if (close >= 0) {
+            at = close + 7;
+            if (at < n && s[at] == '\r') ++at;
+            if (at < n && s[at] == '\n') ++at;
+        }
+    }
     const std::string tag = open + ">";
-    return html.Replace(0, 0, tag.data(), static_cast<int>(tag.size()));
+    return html.Replace(at, 0, tag.data(), static_cast<int>(tag.size()));
 }

@@ -52,5 +52,6 @@ int StyleToCharRefs(const char* text, int length, CAddBuffer& out);
 // Rewrites the first body start tag to begin "<body contenteditable=\"true\"" (editable) or
 // "<body", keeping the body's other attributes (colours, margins, styles of a newsletter) and
 // dropping any contenteditable of its own; inserts "<body contenteditable=\"true\">" or
-// "<body>" at offset 0 when there is none. Returns 0 when memory ran out.
+// "<body>" when there is none: behind a leading head, else behind the prolog and "<html ...>",
+// else at offset 0. Returns 0 when memory ran out.
 int MakeBodyEditable(CAddBuffer& html, bool editable);

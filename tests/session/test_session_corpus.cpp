@@ -1,7 +1,8 @@
 // Real-looking mails through a whole session on both engines: loaded with their attachments,
 // checked before saving as the host does, read back. Without edits the document comes back as it
 // went in, apart from the rewrites the editor makes on purpose (conditional comments dropped,
-// picture links cut back to bare file names, "%23" in them turned into "#"); with text put in at
+// picture links cut back to bare file names, "%23" in them turned into "#", the default style
+// sheet put into the head); with text put in at
 // the caret and a picture put in through the editing command wrapper, both are there once and
 // the rest is unchanged. The X-Attach headers always list the pictures the document shows.
 #include <gtest/gtest.h>
@@ -92,8 +93,38 @@ protected:
     }
 };
 
+// The comments that stand before the body start tag (in the head or before it), in order; empty
+// when the document has no body start tag of its own.
+std::vector<std::wstring> CommentsBeforeBody(const std::wstring& html) {
+    std::wstring lower = html;
+    for (wchar_t& c : lower) c = towlower(c);
+    const size_t body = lower.find(L"<body");
+    std::vector<std::wstring> comments;
+    if (body == std::wstring::npos) return comments;
+    for (size_t at = html.find(L"<!--"); at != std::wstring::npos && at < body;
+         at = html.find(L"<!--", at + 4)) {
+        // A style element's text is no comment, whatever it holds.
+        const size_t style = lower.rfind(L"<style", at);
+        if (style != std::wstring::npos && lower.find(L"</style", style) > at) continue;
+        const size_t end = html.find(L"-->", at + 4);
+        if (end == std::wstring::npos || end > body) break;
+        const std::wstring text = html.substr(at, end + 3 - at);
+        if (text.find(L"[if") == std::wstring::npos) comments.push_back(text);
+        at = end;
+    }
+    return comments;
+}
+
+// Saved without edits, with the default style sheet on as users have it: the style block goes
+// into the real head, the document type declaration stays, the head's comments stay in the head,
+// and nothing else changes apart from the rewrites the editor makes on purpose.
 TEST_P(CorpusTest, SavedUneditedGivesTheSameDocument) {
-    EnterEngine(std::get<0>(GetParam()));
+    // The editor's default sheet, stored as the settings store keeps line ends (0x01 0x02).
+    strings_.push_back(
+        std::make_unique<StringSetting>(L"StyleSheet",
+                                        L"body{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"
+                                        L"pre{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"));
+    EnterEngine(std::get<0>(GetParam()), true);
     const Prepared p = Prepare();
     ASSERT_FALSE(p.original.empty());
     MessageBoxWatcher boxes(IDNO);  // broken picture links stay
@@ -104,11 +135,32 @@ TEST_P(CorpusTest, SavedUneditedGivesTheSameDocument) {
     ASSERT_FALSE(mail.empty());
     ExpectAttachmentsInStep(mail, p);
     const std::wstring saved = WideOf(mail.substr(p.header.size()));
-    EXPECT_EQ(JoinLines(CanonicalTokens(saved)),
-              JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
+
+    std::vector<std::wstring> tokens = CanonicalTokens(saved);
+    // The one style block the editor put in: a style element holding the default sheet.
+    auto block = tokens.end();
+    int blocks = 0;
+    for (auto it = tokens.begin(); it + 1 < tokens.end(); ++it) {
+        if (*it == L"<style>" && (it + 1)->find(L"pre{font-family:") != std::wstring::npos) {
+            if (blocks++ == 0) block = it;
+        }
+    }
+    ASSERT_EQ(blocks, 1) << Utf8Of(saved.substr(0, 600));
+    const bool inHead = saved.find(L"pre{font-family:") < saved.find(L"<body");
+    EXPECT_TRUE(inHead) << Utf8Of(saved.substr(0, 600));
+    tokens.erase(block, block + 2);
+    EXPECT_EQ(JoinLines(tokens), JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
+
     EXPECT_EQ(saved.find(L"[if"), std::wstring::npos) << "conditional comments are dropped";
     EXPECT_EQ(saved.find(L"contenteditable"), std::wstring::npos);
     EXPECT_EQ(ReadHeader(window), p.header);
+
+    const std::vector<std::wstring> headComments = CommentsBeforeBody(p.original);
+    const size_t savedBody = saved.find(L"<body");
+    for (const std::wstring& comment : headComments) {
+        const size_t at = saved.find(comment);
+        EXPECT_LT(at, savedBody) << "a head comment left the head: " << Utf8Of(comment);
+    }
 }
 
 // The edits a user makes: text put in at the caret (slot 37), then a picture from elsewhere put
@@ -169,68 +221,6 @@ TEST_P(CorpusTest, TextAndAPictureAddedAreSavedAndTheRestKept) {
     };
     EXPECT_EQ(joined(CanonicalTokens(saved)),
               joined(CanonicalTokens(ExpectedDocument(p.original))));
-}
-
-// The comments that stand before the body start tag (in the head or before it), in order; empty
-// when the document has no body start tag of its own.
-std::vector<std::wstring> CommentsBeforeBody(const std::wstring& html) {
-    std::wstring lower = html;
-    for (wchar_t& c : lower) c = towlower(c);
-    const size_t body = lower.find(L"<body");
-    std::vector<std::wstring> comments;
-    if (body == std::wstring::npos) return comments;
-    for (size_t at = html.find(L"<!--"); at != std::wstring::npos && at < body;
-         at = html.find(L"<!--", at + 4)) {
-        const size_t end = html.find(L"-->", at + 4);
-        if (end == std::wstring::npos || end > body) break;
-        const std::wstring text = html.substr(at, end + 3 - at);
-        if (text.find(L"[if") == std::wstring::npos) comments.push_back(text);
-        at = end;
-    }
-    return comments;
-}
-
-// With the default style sheet on, as users have it: the style block goes into the real head,
-// the document type declaration stays, the head's comments stay in the head, and nothing else
-// changes apart from the rewrites the editor makes on purpose.
-TEST_P(CorpusTest, SavedWithTheStyleSheetKeepsTheDeclarationAndTheHead) {
-    // The editor's default sheet, stored as the settings store keeps line ends (0x01 0x02).
-    strings_.push_back(
-        std::make_unique<StringSetting>(L"StyleSheet",
-                                        L"body{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"
-                                        L"pre{font-family:'ＭＳ Ｐゴシック',sans-serif}\x01\x02"));
-    EnterEngine(std::get<0>(GetParam()), true);
-    const Prepared p = Prepare();
-    MessageBoxWatcher boxes(IDNO);
-    HWND window = OpenMail(p.header, p.body, p.folder);
-    ASSERT_NE(window, nullptr);
-    table_->PreSaveMail(window);
-    const std::string mail = ReadMail(window, p.folder);
-    ASSERT_FALSE(mail.empty());
-    ExpectAttachmentsInStep(mail, p);
-    const std::wstring saved = WideOf(mail.substr(p.header.size()));
-
-    std::vector<std::wstring> tokens = CanonicalTokens(saved);
-    // The one style block the editor put in: a style element holding the default sheet.
-    auto block = tokens.end();
-    int blocks = 0;
-    for (auto it = tokens.begin(); it + 1 < tokens.end(); ++it) {
-        if (*it == L"<style>" && (it + 1)->find(L"pre{font-family:") != std::wstring::npos) {
-            if (blocks++ == 0) block = it;
-        }
-    }
-    ASSERT_EQ(blocks, 1) << Utf8Of(saved.substr(0, 600));
-    const bool inHead = saved.find(L"pre{font-family:") < saved.find(L"<body");
-    EXPECT_TRUE(inHead) << Utf8Of(saved.substr(0, 600));
-    tokens.erase(block, block + 2);
-    EXPECT_EQ(JoinLines(tokens), JoinLines(CanonicalTokens(ExpectedDocument(p.original))));
-
-    const std::vector<std::wstring> headComments = CommentsBeforeBody(p.original);
-    const size_t savedBody = saved.find(L"<body");
-    for (const std::wstring& comment : headComments) {
-        const size_t at = saved.find(comment);
-        EXPECT_LT(at, savedBody) << "a head comment left the head: " << Utf8Of(comment);
-    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, std::wstring>>& info) {

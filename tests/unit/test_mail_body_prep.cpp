@@ -214,6 +214,10 @@ TEST(MakeBodyEditable, RewritesTheFirstBodyStartTagKeepingItsAttributesOrPutsOne
         {"<tbody><bodyx>t", false, "<body><tbody><bodyx>t"},
         {"a<body x", false, "a<body x>"},
         {"text", true, "<body contenteditable=\"true\">text"},
+        // Without a body tag the head (where the style block goes) stays in front of it.
+        {"<head>\r\n<STYLE>s</STYLE>\r\n</head>\r\n<div>t</div>", true,
+         "<head>\r\n<STYLE>s</STYLE>\r\n</head>\r\n<body contenteditable=\"true\"><div>t</div>"},
+        {"<!DOCTYPE html><html lang=ja><p>t", false, "<!DOCTYPE html><html lang=ja><body><p>t"},
         {"\x82<body>", false, "<body>\x82<body>"},  // that "<" is a second byte
         {"", false, "<body>"},
     };
