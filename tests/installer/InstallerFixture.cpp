@@ -8,6 +8,44 @@
 
 namespace {
 
+struct OtherDialogSearch {
+    DWORD process;
+    HWND wizard;
+    bool found;
+};
+
+BOOL CALLBACK FindOtherDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<OtherDialogSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (owner == search->process && window != search->wizard && IsWindowVisible(window) &&
+        wcscmp(name, L"#32770") == 0) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Whether the wizard's process shows a dialog besides the wizard (a message box).
+bool OtherDialogOpen(DWORD process, HWND wizard) {
+    OtherDialogSearch search{process, wizard, false};
+    EnumWindows(FindOtherDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until the wizard's thread has handled everything sent to it so far: no message box of
+// its process is open, and a message sent to the wizard has come back (so the handler that
+// showed a box has returned too).
+bool WaitWizardIdle(HWND wizard) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(wizard, &process);
+    if (!WaitUntil([&] { return !OtherDialogOpen(process, wizard); }, 20000)) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(wizard, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result) != 0;
+}
+
 constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pellimor";
 constexpr wchar_t kConfigKey[] = L"Software\\Kelvaro\\Pellimor\\Config";
@@ -51,8 +89,8 @@ void SetConfig(REGSAM view, DWORD htmlEditor) {
                               nullptr, &key, nullptr),
               ERROR_SUCCESS);
     if (htmlEditor != kNoValue)
-        RegSetValueExW(key, L"HtmlEditor", 0, REG_DWORD,
-                       reinterpret_cast<const BYTE*>(&htmlEditor), sizeof htmlEditor);
+        RegSetValueExW(key, L"HtmlEditor", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&htmlEditor),
+                       sizeof htmlEditor);
     RegCloseKey(key);
 }
 
@@ -192,7 +230,9 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
         outcome.wizardShown = true;
         HWND page = nullptr;
         WaitUntil([&] { return (page = CurrentPage(wizard)) != nullptr; }, 10000);
-        Sleep(300);
+        // The page sets the wizard's title last when it starts.
+        WaitUntil([&] { return WindowString(wizard).find(L"Orvane") != std::wstring::npos; },
+                  10000);
         outcome.title = WindowString(wizard);
         HWND c32 = GetDlgItem(page, IDC_INST_CHECK32), c64 = GetDlgItem(page, IDC_INST_CHECK64);
         outcome.check32 = SendMessageW(c32, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -208,7 +248,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
             size_t before = boxes.Seen().size();
             PressWizardButton(wizard, PSBTN_NEXT);
             boxes.WaitFor(before + 1);
-            Sleep(300);
+            WaitWizardIdle(wizard);
             outcome.copyText = CurrentPage(wizard) == page ? L"stayed" : L"moved";
             PressWizardButton(wizard, PSBTN_CANCEL);
         } else {
@@ -216,7 +256,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
             if (WaitUntil([&] { return CurrentPage(wizard) != page && FinishEnabled(wizard); },
                           60000)) {
                 HWND copyPage = CurrentPage(wizard);
-                Sleep(200);
+                WaitWizardIdle(wizard);
                 outcome.copyText = ItemString(copyPage, IDC_INST_COPY_TEXT);
                 if (!options.shotPrefix.empty())
                     SaveShot(wizard, options.shotPrefix + L"-page2.png");
@@ -234,8 +274,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
 
 DWORD InstallerTest::ReadHtmlEditor(REGSAM view, HKEY root) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, kConfigKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS)
-        return kNoValue;
+    if (RegOpenKeyExW(root, kConfigKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return kNoValue;
     DWORD value = 0, size = sizeof value, type = 0;
     LSTATUS status = RegQueryValueExW(key, L"HtmlEditor", nullptr, &type,
                                       reinterpret_cast<BYTE*>(&value), &size);
@@ -250,7 +289,8 @@ std::string InstallerTest::ReadFileBytes(const std::wstring& path) {
     std::string content;
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        content.append(chunk, got);
     CloseHandle(file);
     return content;
 }
@@ -270,7 +310,7 @@ void InstallerTest::WriteFileBytes(const std::wstring& path, const std::string& 
 void InstallerTest::SaveShot(HWND wizard, const std::wstring& name) {
     SetForegroundWindow(wizard);
     RedrawWindow(wizard, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);
+    WaitWizardIdle(wizard);
     std::wstring path = ShotFolder() + name;
     EXPECT_EQ(SaveWindowShot(wizard, path), S_OK) << Utf8(path);
 }

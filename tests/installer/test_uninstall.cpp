@@ -77,8 +77,8 @@ TEST_F(InstallerTest, InstalledEditorAnswersThenUninstallRemovesIt) {
     UninstallOutcome removed = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
     EXPECT_EQ(removed.askExitCode, 0);
     ASSERT_EQ(removed.boxes.size(), 2u);
-    const std::wstring title = L(L"HTMLメール編集アドイン for Orvaneメール",
-                                 L"HTML mail editor add-in for OrvaneMail");
+    const std::wstring title =
+        L(L"HTMLメール編集アドイン for Orvaneメール", L"HTML mail editor add-in for OrvaneMail");
     EXPECT_EQ(removed.boxes[0].text, title + L(L"を削除します。", L" - Uninstall"));
     EXPECT_EQ(removed.boxes[0].caption, title);
     EXPECT_EQ(removed.boxes[0].buttons, (std::set<int>{IDOK, IDCANCEL}));
@@ -120,7 +120,8 @@ TEST_F(InstallerTest, UninstallQuestionCancelledRemovesNothing) {
     ChildRun ask;
     ASSERT_TRUE(ask.Start(PackageFolder() + L"PmHtmlViewInst.exe", L"r"));
     ASSERT_TRUE(ask.Wait(30000));
-    Sleep(1000);
+    // The program has ended, so no box can come after the one it asked.
+    ASSERT_TRUE(boxes.WaitFor(1));
     EXPECT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(ask.ExitCode(), 2);
     EXPECT_TRUE(Exists(Host32() + L"one.txt"));
