@@ -1,4 +1,5 @@
 #include "InstallerDriver.h"
+#include "../support/OutputLines.h"
 
 #include <commctrl.h>
 #include <prsht.h>
@@ -204,18 +205,7 @@ std::string ChildRun::Output() const {
 }
 
 std::vector<std::string> ChildRun::Lines(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    std::string all = Output();
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t end = all.find('\n', pos);
-        if (end == std::string::npos) end = all.size();
-        std::string line = all.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
+    return OutputLines(Output(), prefix);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {

@@ -1,4 +1,5 @@
 #include "InstallerFixture.h"
+#include "../support/OutputLines.h"
 
 #include <prsht.h>
 #include <shlobj.h>
@@ -107,17 +108,7 @@ std::wstring ShotFolder() {
 }  // namespace
 
 std::vector<std::string> WizardOutcome::Lines(const std::string& prefix) const {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < output.size()) {
-        size_t end = output.find('\n', pos);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
+    return OutputLines(output, prefix);
 }
 
 std::vector<std::wstring> WizardOutcome::BoxTexts() const {

@@ -1,4 +1,5 @@
 #include "support/ChildProcess.h"
+#include "support/OutputLines.h"
 
 #include <windows.h>
 
@@ -8,15 +9,9 @@
 
 std::map<std::string, std::string> ChildResult::Values() const {
     std::map<std::string, std::string> values;
-    size_t pos = 0;
-    while (pos < output.size()) {
-        size_t end = output.find('\n', pos);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : OutputLines(output)) {
         size_t space = line.find(' ');
         if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
-        pos = end + 1;
     }
     return values;
 }

@@ -91,7 +91,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     HWND first = nullptr;
     WaitUntil([&] { return (first = CurrentPage(wizard)) != nullptr; }, 10000);
-    Sleep(300);
+    // The page sets the wizard's title last when it starts.
+    WaitUntil([&] { return WindowString(wizard).find(L"Orvane") != std::wstring::npos; }, 10000);
     printf("Wizard: %s\n", Utf8(WindowString(wizard)).c_str());
     printf("  [%s] %s\n", IsDlgButtonChecked(first, 1022) ? "x" : " ",
            Utf8(ItemString(first, 1022)).c_str());
