@@ -173,7 +173,10 @@ TEST_F(BrowserController, ImeTextReachesThePage) {
                              0);
     ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
     ImmReleaseContext(window, context);
-    EXPECT_TRUE(valueIs(L"\u65e5\u672c\u8a9e"));
+    std::string shown;
+    const bool whole = valueIs(L"\u65e5\u672c\u8a9e");
+    for (wchar_t c : value) shown += " " + std::to_string(static_cast<unsigned>(c));
+    EXPECT_TRUE(whole) << "code points:" << shown;
 }
 
 TEST_F(BrowserController, TabAtTheLastPlaceAsksToMoveFocusOut) {
