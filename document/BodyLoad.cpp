@@ -8,10 +8,10 @@
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
 #include "engine/EditorBrowser.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "platform/htmlview/HtmlView.h"
+#include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 

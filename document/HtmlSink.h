@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 class HtmlSink {
 public:

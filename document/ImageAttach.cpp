@@ -9,11 +9,11 @@
 #include "document/MailSession.h"
 #include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
-#include "host/WideText.h"
 #include "platform/ScopedWin.h"
 #include "platform/htmlview/HtmlView.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 

@@ -8,8 +8,8 @@
 #include "document/ImageLinkScan.h"
 #include "document/ImageLinks.h"
 #include "document/TextScan.h"
-#include "host/ExtSjis.h"
-#include "host/HeaderScan.h"
+#include "text/ExtSjis.h"
+#include "text/HeaderScan.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "document/ImageLinkScan.h"
 #include "document/TextScan.h"
-#include "host/ExtSjis.h"
-#include "host/HeaderScan.h"
-#include "host/WideText.h"
+#include "text/ExtSjis.h"
+#include "text/HeaderScan.h"
+#include "text/WideText.h"
 
 namespace {
 

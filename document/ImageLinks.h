@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 enum class LinkDirection { kLoad, kSave };
 

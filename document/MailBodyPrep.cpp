@@ -10,7 +10,7 @@
 
 #include "document/ImageLinkScan.h"
 #include "document/TextScan.h"
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

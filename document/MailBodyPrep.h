@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 // Largest body the editor takes; one byte more is refused with the size message.
 inline constexpr int kMaxMailBodyBytes = 0xA00000;

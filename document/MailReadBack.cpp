@@ -4,8 +4,8 @@
 
 #include "document/MailCharset.h"
 #include "document/TextScan.h"
-#include "host/ExtSjis.h"
-#include "host/HeaderScan.h"
+#include "text/ExtSjis.h"
+#include "text/HeaderScan.h"
 
 namespace {
 
@@ -56,13 +56,6 @@ int LineBreakAt(const char* p, int avail) {
     return avail >= 2 && p[1] == '\n' ? 2 : 1;
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int oldLength) {
@@ -89,50 +82,6 @@ int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int
         i += a;
         j += b;
     }
-}
-
-std::wstring DecodeJsonSourceLiteral(const wchar_t* literal, int length) {
-    std::wstring out;
-    if (!literal || length <= 0) return out;
-    out.reserve(length);
-    int i = literal[0] == L'"' ? 1 : 0;
-    while (i < length) {
-        const wchar_t c = literal[i];
-        if (c == L'"') break;
-        if (c != L'\\') {
-            out += c;
-            ++i;
-            continue;
-        }
-        if (i + 1 >= length) break;
-        const wchar_t e = literal[i + 1];
-        i += 2;
-        switch (e) {
-            case L'n': out += L'\n'; break;
-            case L't': out += L'\t'; break;
-            // JSON's other control escapes: taken as the letter they would corrupt the text.
-            case L'r': out += L'\r'; break;
-            case L'b': out += L'\b'; break;
-            case L'f': out += L'\f'; break;
-            case L'u': {
-                unsigned value = 0;
-                int digits = 0;
-                while (digits < 4 && i + digits < length && HexValue(literal[i + digits]) >= 0) {
-                    value = value << 4 | HexValue(literal[i + digits]);
-                    ++digits;
-                }
-                if (digits == 4) {
-                    out += static_cast<wchar_t>(value);
-                    i += 4;
-                } else {
-                    out += L'u';
-                }
-                break;
-            }
-            default: out += e; break;
-        }
-    }
-    return out;
 }
 
 // A header block ends with an empty line, so that whatever follows it is never read as part of

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 // The marker put at the caret so that it can be found again in a converted text.
 inline constexpr char kCaretMarker[] = "_{q=6q1EzFjW9HH}_";
@@ -19,10 +19,6 @@ int DocumentDiffers(const char* newHtml, int newLength, const char* oldHtml, int
 // last line's break) gets what it lacks, so what follows is never read as part of its last
 // field. An empty block stays empty. Returns 0 when memory ran out.
 int EndHeaderBlock(CAddBuffer& header);
-
-// Decodes the engine's document source, a JSON string literal, into UTF-16: one leading quote is
-// skipped and the text ends at the next unescaped quote or at the end.
-std::wstring DecodeJsonSourceLiteral(const wchar_t* literal, int length);
 
 // Line and display column of the caret marker in text (extended Shift_JIS): breaks are CR LF, CR
 // or LF; pairs and escapes take two cells. While *caretAdvance is above 0 the count goes on past

@@ -13,6 +13,7 @@
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "platform/htmlview/HtmlView.h"
+#include "text/JsonString.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 
@@ -32,7 +33,7 @@ bool ReadEngineDocument(EditorWindow* editor, CAddBuffer& html) {
     BSTR source = Engine()->GetDocumentSourceBSTR(editor->edgeInstance);
     if (!source) return false;
     const std::wstring decoded =
-        DecodeJsonSourceLiteral(source, static_cast<int>(SysStringLen(source)));
+        DecodeJsonString(source, SysStringLen(source));
     SysFreeString(source);
     if (!html.AppendWide(decoded.c_str(), static_cast<int>(decoded.size())) && !decoded.empty())
         return false;

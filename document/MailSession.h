@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 struct EditorWindow;
 

@@ -7,8 +7,8 @@
 #include "document/MailSession.h"
 #include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
-#include "host/ExtSjis.h"
 #include "platform/htmlview/HtmlView.h"
+#include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 

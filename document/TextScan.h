@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 // Bytes of the character at p, of which avail (at least 1) may be read.
 inline int CharBytes(const char* p, int avail) {

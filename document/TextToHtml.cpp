@@ -6,11 +6,11 @@
 #include "document/AutoLink.h"
 #include "document/HtmlSink.h"
 #include "document/MailCharset.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
-#include "host/SizeQuery.h"
 #include "host/SystemInfo.h"
+#include "text/ExtSjis.h"
+#include "text/SizeQuery.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // and escapes passed through. Source and result are extended Shift_JIS.
 #pragma once
 
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 enum HtmlForm {
     kHtmlFragment = 0,  // the text wrapped in one DIV

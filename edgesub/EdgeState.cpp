@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "host/BoundedFormat.h"
+#include "text/BoundedFormat.h"
 
 namespace edgesub {
 

@@ -6,7 +6,7 @@
 #include "edgesub/EdgeState.h"
 #include "edgesub/EngineTable.h"
 #include "edgesub/ScriptText.h"
-#include "host/WideText.h"
+#include "text/WideText.h"
 
 namespace edgesub {
 

@@ -2,6 +2,7 @@
 #include <wchar.h>
 
 #include "edgesub/ScriptText.h"
+#include "text/JsonString.h"
 
 namespace edgesub {
 
@@ -20,13 +21,6 @@ const wchar_t* SimpleEscape(wchar_t c) {
         case 0x2029: return L"\\u2029";
         default: return nullptr;
     }
-}
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -54,51 +48,13 @@ std::wstring Escaped(const wchar_t* text) {
     return out;
 }
 
-// A leading quote is skipped; copying stops at an unescaped quote or the end. Escapes: b f n r t
-// give their control characters; u with four hex digits gives that unit (0 is dropped, and
-// four characters that are not all hex digits drop the whole escape); u with fewer than four
-// characters left gives the letter u; any other character stands for itself; a backslash at
-// the very end ends the text.
+// The engine hands results on as C strings, and drops a malformed \u escape whole.
 std::wstring DecodeJsonString(const wchar_t* json) {
-    std::wstring out;
-    if (!json) return out;
-    const wchar_t* p = json;
-    if (*p == L'"') ++p;
-    while (*p && *p != L'"') {
-        if (*p != L'\\') {
-            out.push_back(*p++);
-            continue;
-        }
-        ++p;
-        wchar_t c = *p;
-        if (!c) break;
-        ++p;
-        switch (c) {
-            case L'b': out.push_back(0x08); break;
-            case L'f': out.push_back(0x0C); break;
-            case L'n': out.push_back(0x0A); break;
-            case L'r': out.push_back(0x0D); break;
-            case L't': out.push_back(0x09); break;
-            case L'u': {
-                if (!p[0] || !p[1] || !p[2] || !p[3]) {
-                    out.push_back(L'u');
-                    break;
-                }
-                int value = 0;
-                bool hex = true;
-                for (int i = 0; i < 4; ++i) {
-                    int digit = HexValue(p[i]);
-                    if (digit < 0) hex = false;
-                    value = value * 16 + (digit < 0 ? 0 : digit);
-                }
-                p += 4;
-                if (hex && value != 0) out.push_back(static_cast<wchar_t>(value));
-                break;
-            }
-            default: out.push_back(c); break;
-        }
-    }
-    return out;
+    if (json == nullptr) return std::wstring();
+    JsonStringRules rules;
+    rules.dropZeroUnits = true;
+    rules.dropBadEscapes = true;
+    return ::DecodeJsonString(json, wcslen(json), rules);
 }
 
 int ClampPagePercent(int percent) {

@@ -3,9 +3,9 @@
 
 #include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "platform/htmlview/HtmlView.h"
+#include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 
 HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short showUi,

@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "host/EditorTable.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
+#include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 
 namespace {

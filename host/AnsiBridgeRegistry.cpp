@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 LSTATUS WINAPI WideRegQueryValueEx(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type,
                                    LPBYTE data, LPDWORD size) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "host/WideText.h"
+#include "text/WideText.h"
 
 namespace {
 constexpr UINT kMaxPages = 32;

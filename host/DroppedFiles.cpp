@@ -7,10 +7,11 @@
 
 #include <memory>
 
-#include "host/AddBuffer.h"
 #include "host/AnsiBridge.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
+#include "text/AddBuffer.h"
+#include "text/Base64.h"
+#include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
@@ -33,79 +34,35 @@ void DeleteListedFiles(const CAddBuffer& list) {
     }
 }
 
-int Base64Value(wchar_t unit) {
-    if (unit >= L'A' && unit <= L'Z') return unit - L'A';
-    if (unit >= L'a' && unit <= L'z') return unit - L'a' + 26;
-    if (unit >= L'0' && unit <= L'9') return unit - L'0' + 52;
-    if (unit == L'+') return 62;
-    if (unit == L'/') return 63;
-    if (unit == L'=') return -2;
-    return -1;
-}
-
-// Collects decoded bytes and writes them in large pieces; a 10 MB drop would otherwise cost
-// millions of three-byte writes.
-class FileSink {
-public:
-    explicit FileSink(HANDLE file) : file_(file) {}
-    bool Put(const unsigned char* bytes, int count) {
-        if (used_ + count > kSize && !Flush()) return false;
-        memcpy(buffer_ + used_, bytes, count);
-        used_ += count;
-        total_ += count;
-        return true;
-    }
-    bool Flush() {
-        DWORD written = 0;
-        if (used_ > 0 && (!WriteFile(file_, buffer_, used_, &written, nullptr) ||
-                          written != static_cast<DWORD>(used_))) {
-            return false;
-        }
-        used_ = 0;
-        return true;
-    }
-    long long Total() const { return total_; }
-
-private:
-    static constexpr int kSize = 65536;
-    HANDLE file_;
-    unsigned char buffer_[kSize];
-    int used_ = 0;
-    long long total_ = 0;
-};
 
 }  // namespace
 
 long long WriteBase64ToFile(const wchar_t* text, HANDLE file) {
-    auto sink = std::make_unique<FileSink>(file);
-    int group[4];
-    int symbols = 0;
-    int firstPad = -1;  // position of the group's first "=", -1 when none
-    for (const wchar_t* p = text; *p != L'\0'; ++p) {
-        int value = Base64Value(*p);
-        if (value == -1) continue;
-        if (value == -2 && firstPad < 0) firstPad = symbols;
-        group[symbols++] = value < 0 ? 0 : value;
-        if (symbols < 4) continue;
-        int bytes = firstPad < 0 ? 3 : (firstPad == 3 ? 2 : (firstPad == 2 ? 1 : 0));
-        unsigned char out[3] = {static_cast<unsigned char>(group[0] << 2 | group[1] >> 4),
-                                static_cast<unsigned char>(group[1] << 4 | group[2] >> 2),
-                                static_cast<unsigned char>(group[2] << 6 | group[3])};
-        if (bytes > 0 && !sink->Put(out, bytes)) return -1;
-        symbols = 0;
-        firstPad = -1;
+    // Decoded a piece at a time and written in large pieces: a 10 MB drop would otherwise cost
+    // millions of three-byte writes, or its whole size in memory.
+    constexpr size_t kPiece = 65536;
+    Base64Decoder decoder;
+    std::string bytes;
+    long long total = 0;
+    const auto write = [&] {
+        DWORD written = 0;
+        if (!bytes.empty() && (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                          &written, nullptr) ||
+                               written != bytes.size())) {
+            return false;
+        }
+        total += static_cast<long long>(bytes.size());
+        bytes.clear();
+        return true;
+    };
+    const size_t length = wcslen(text);
+    for (size_t at = 0; at < length; at += kPiece) {
+        decoder.Feed(text + at, length - at < kPiece ? length - at : kPiece, &bytes);
+        if (!write()) return -1;
     }
-    if (symbols >= 2) {
-        // A group cut short by the end of the text still gives the bytes it holds whole.
-        int held = firstPad < 0 ? symbols : firstPad;
-        int bytes = held >= 3 ? 2 : (held == 2 ? 1 : 0);
-        for (int i = symbols; i < 4; ++i) group[i] = 0;
-        unsigned char out[2] = {static_cast<unsigned char>(group[0] << 2 | group[1] >> 4),
-                                static_cast<unsigned char>(group[1] << 4 | group[2] >> 2)};
-        if (bytes > 0 && !sink->Put(out, bytes)) return -1;
-    }
-    if (!sink->Flush()) return -1;
-    return sink->Total();
+    decoder.Finish(&bytes);
+    if (!write()) return -1;
+    return total;
 }
 
 namespace {

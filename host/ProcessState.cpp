@@ -2,7 +2,7 @@
 
 #include <stdarg.h>
 
-#include "host/BoundedFormat.h"
+#include "text/BoundedFormat.h"
 
 ProcessState& Process() {
     static ProcessState state;

@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "host/AnsiBridge.h"
-#include "host/DiagnosticBox.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/RegistryBinding.h"
 #include "host/Settings.h"
+#include "text/DiagnosticBox.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

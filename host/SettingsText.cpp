@@ -8,12 +8,12 @@
 #include <memory>
 #include <new>
 
-#include "host/ExtSjis.h"
-#include "host/GuardedMemory.h"
 #include "host/ProcessState.h"
 #include "host/RegistryBinding.h"
 #include "host/Settings.h"
-#include "host/WideText.h"
+#include "text/ExtSjis.h"
+#include "text/GuardedMemory.h"
+#include "text/WideText.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "host/WideText.h"
 #include "installer/Installer.h"
 #include "installer/InstallerBridge.h"
 #include "installer/WizardPages.h"
 #include "resources/InstallerIds.h"
+#include "text/WideText.h"
 
 namespace {
 

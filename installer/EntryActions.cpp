@@ -2,9 +2,9 @@
 // its destination. Listed paths must stay inside the folder they are joined to.
 #include <windows.h>
 
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
 #include "installer/Installer.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ExtSjis.h"
 #include "installer/Installer.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
 #include "installer/Installer.h"
 #include "installer/InstallerBridge.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 namespace {
 

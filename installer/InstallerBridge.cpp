@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/AnsiBridge.h"
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 namespace {
 

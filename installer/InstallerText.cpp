@@ -8,11 +8,11 @@
 #include <memory>
 #include <new>
 
-#include "host/BoundedFormat.h"
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
 #include "installer/Installer.h"
 #include "installer/InstallerBridge.h"
+#include "text/BoundedFormat.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 InstallerState& Installer() {
     static InstallerState state;

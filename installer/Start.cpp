@@ -4,10 +4,10 @@
 
 #include <string.h>
 
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
 #include "installer/Installer.h"
 #include "installer/InstallerBridge.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 namespace {
 

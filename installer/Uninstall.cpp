@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/WideText.h"
 #include "installer/Installer.h"
 #include "installer/InstallerBridge.h"
+#include "text/WideText.h"
 
 int AskAndStartUninstall() {
     const InstallerState& s = Installer();

@@ -1,4 +1,4 @@
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 #include <limits.h>
 #include <string.h>
@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "host/DiagnosticBox.h"
-#include "host/ExtSjis.h"
-#include "host/GuardedMemory.h"
+#include "text/DiagnosticBox.h"
+#include "text/ExtSjis.h"
+#include "text/GuardedMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/BoundedFormat.h"
+#include "text/BoundedFormat.h"
 
 // Only this file sees strsafe.h; without this it would rename the C string functions of every
 // file that includes it.

@@ -1,10 +1,10 @@
-#include "host/DiagnosticBox.h"
+#include "text/DiagnosticBox.h"
 
 #include <stdarg.h>
 
-#include "host/BoundedFormat.h"
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
+#include "text/BoundedFormat.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 int TextMessageBox(HWND owner, const char* text, const char* /*ignored*/, UINT style) {
     WIDETEXT wide(text);

@@ -1,4 +1,4 @@
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "host/DiagnosticBox.h"
+#include "text/DiagnosticBox.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "host/GuardedMemory.h"
+#include "text/GuardedMemory.h"
 
 #include <string.h>
 
-#include "host/DiagnosticBox.h"
+#include "text/DiagnosticBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "host/HeaderScan.h"
+#include "text/HeaderScan.h"
 
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

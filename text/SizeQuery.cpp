@@ -1,4 +1,4 @@
-#include "host/SizeQuery.h"
+#include "text/SizeQuery.h"
 
 #include <string.h>
 

@@ -1,9 +1,9 @@
-#include "host/WideText.h"
+#include "text/WideText.h"
 
 #include <string.h>
 
-#include "host/DiagnosticBox.h"
-#include "host/ExtSjis.h"
+#include "text/DiagnosticBox.h"
+#include "text/ExtSjis.h"
 
 namespace {
 constexpr size_t kBlockGranule = 8192;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PmHtmleEdgeSubApi.h"
-#include "host/AddBuffer.h"
+#include "text/AddBuffer.h"
 
 inline constexpr uint32_t kEditorWindowSignature = 0x12345678;
 // The host looks editor windows up by this class name; it is registered with the ANSI call.

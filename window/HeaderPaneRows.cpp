@@ -1,8 +1,8 @@
 // The rows of the header pane: their controls, their texts and how many lines their edits show.
 #include <vector>
 
-#include "host/ExtSjis.h"
 #include "host/Settings.h"
+#include "text/ExtSjis.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

@@ -1,8 +1,8 @@
 // Writing the header pane's fields back into the mail's header block.
 #include <string.h>
 
-#include "host/ExtSjis.h"
-#include "host/HeaderScan.h"
+#include "text/ExtSjis.h"
+#include "text/HeaderScan.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"

@@ -1,8 +1,8 @@
 // Reading the header block and the host's order text for the pane.
 #include <string.h>
 
-#include "host/ExtSjis.h"
-#include "host/HeaderScan.h"
+#include "text/ExtSjis.h"
+#include "text/HeaderScan.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"
 

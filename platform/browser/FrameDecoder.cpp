@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/browser/Controller.h"
+#include "text/Base64.h"
 
 namespace pmb {
 
@@ -21,42 +22,7 @@ struct ComRelease {
 
 }  // namespace
 
-std::string Unbase64(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int count = 0;
-    for (unsigned char c : text) {
-        int value;
-        if (c >= 'A' && c <= 'Z')
-            value = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            value = c - '0' + 52;
-        else if (c == '+')
-            value = 62;
-        else if (c == '/')
-            value = 63;
-        else
-            continue;
-        bits = (bits << 6) | static_cast<uint32_t>(value);
-        if (++count == 4) {
-            out += static_cast<char>(bits >> 16);
-            out += static_cast<char>(bits >> 8);
-            out += static_cast<char>(bits);
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 3) {
-        out += static_cast<char>(bits >> 10);
-        out += static_cast<char>(bits >> 2);
-    } else if (count == 2) {
-        out += static_cast<char>(bits >> 4);
-    }
-    return out;
-}
+std::string Unbase64(const std::string& text) { return DecodeBase64(text.data(), text.size()); }
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 // Bytes of the character at text[i]: an escape whose four bytes lie in the text, a lead byte
 // with a non-zero byte behind it, or one byte.

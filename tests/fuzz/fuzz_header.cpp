@@ -7,8 +7,8 @@
 #include "Generators.h"
 #include "GuardedBytes.h"
 #include "document/MailReadBack.h"
-#include "host/AddBuffer.h"
-#include "host/HeaderScan.h"
+#include "text/AddBuffer.h"
+#include "text/HeaderScan.h"
 
 namespace {
 

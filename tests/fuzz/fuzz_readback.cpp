@@ -8,7 +8,8 @@
 #include "TextWalk.h"
 #include "document/MailReadBack.h"
 #include "edgesub/ScriptText.h"
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
+#include "text/JsonString.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ std::string CheckJson(const std::string& input) {
     const std::wstring literal = JsonLiteral(text, rng);
     const GuardedBytes counted(literal.data(), literal.size() * sizeof(wchar_t));
     const std::wstring source =
-        DecodeJsonSourceLiteral(counted.As<wchar_t>(), static_cast<int>(literal.size()));
+        DecodeJsonString(counted.As<wchar_t>(), literal.size());
     if (std::string f = GuardFault(); !f.empty()) {
-        return "DecodeJsonSourceLiteral stays in its count: " + f;
+        return "DecodeJsonString stays in its count: " + f;
     }
-    if (source != text) return "JSON round trip: DecodeJsonSourceLiteral changed the text";
+    if (source != text) return "JSON round trip: DecodeJsonString changed the text";
     const GuardedBytes terminated = GuardedWide(literal);
     if (edgesub::DecodeJsonString(terminated.As<wchar_t>()) != text) {
         return "JSON round trip: DecodeJsonString changed the text";
@@ -86,9 +87,9 @@ std::string CheckJson(const std::string& input) {
     // The raw input as a literal, however broken, is read without running past it.
     const std::wstring raw = BytesWide(input);
     const GuardedBytes rawCounted(raw.data(), raw.size() * sizeof(wchar_t));
-    DecodeJsonSourceLiteral(rawCounted.As<wchar_t>(), static_cast<int>(raw.size()));
+    DecodeJsonString(rawCounted.As<wchar_t>(), raw.size());
     if (std::string f = GuardFault(); !f.empty()) {
-        return "DecodeJsonSourceLiteral stays in its count: broken literal " + f;
+        return "DecodeJsonString stays in its count: broken literal " + f;
     }
     return "";
 }

@@ -11,7 +11,7 @@
 #include "TextWalk.h"
 #include "document/MailCharset.h"
 #include "document/TextToHtml.h"
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

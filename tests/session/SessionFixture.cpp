@@ -1,7 +1,7 @@
 #include "SessionFixture.h"
 
-#include "host/ExtSjis.h"
 #include "testhost/HostFiles.h"
+#include "text/ExtSjis.h"
 
 namespace session_tests {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/AnsiBridge.h"
-#include "host/ExtSjis.h"
 #include "testhost/HostFiles.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "SettingsChild.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/RegistryBinding.h"
 #include "host/Settings.h"
 #include "support/BoxCheckedTest.h"
 #include "support/ChildProcess.h"
 #include "testhost/HostFiles.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "document/TextToHtml.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "testhost/TestHost.h"
+#include "text/ExtSjis.h"
 
 // Extended Shift_JIS of a UTF-16 text.
 inline std::string Sjis(const std::wstring& wide) {

@@ -9,11 +9,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/AddBuffer.h"
-#include "host/ExtSjis.h"
-#include "host/GuardedMemory.h"
 #include "support/BoxCheckedTest.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/AddBuffer.h"
+#include "text/ExtSjis.h"
+#include "text/GuardedMemory.h"
 
 namespace {
 

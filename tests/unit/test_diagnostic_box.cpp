@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/BoundedFormat.h"
-#include "host/DiagnosticBox.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/BoundedFormat.h"
+#include "text/DiagnosticBox.h"
 
 namespace {
 

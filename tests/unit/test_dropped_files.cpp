@@ -71,8 +71,9 @@ TEST(Base64Writer, GroupsPaddingAndStrayUnits) {
 }
 
 TEST(Base64Writer, LargeTextIsWrittenWhole) {
-    // Big enough to need several writes of the writer's own buffer.
-    std::wstring text;
+    // Big enough to need several writes of the writer's own buffer; the stray line break in
+    // front puts groups of four across the pieces the writer decodes at a time.
+    std::wstring text = L"\n";
     for (int i = 0; i < 100000; ++i) text += L"AAEC";  // bytes 00 01 02
     std::wstring folder = ScratchFolder(L"pmb64big");
     std::wstring path = folder + L"big.bin";
@@ -82,7 +83,9 @@ TEST(Base64Writer, LargeTextIsWrittenWhole) {
     CloseHandle(file);
     std::string bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 300000u);
-    EXPECT_EQ(bytes.substr(299997), std::string("\x00\x01\x02", 3));
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) expected.append("\x00\x01\x02", 3);
+    EXPECT_TRUE(bytes == expected);
     DeleteFileW(path.c_str());
     RemoveDirectoryW(folder.c_str());
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/ExtSjis.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

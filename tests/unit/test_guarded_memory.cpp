@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/GuardedMemory.h"
 #include "support/BoxCheckedTest.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/GuardedMemory.h"
 
 namespace {
 

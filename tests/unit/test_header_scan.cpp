@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/HeaderScan.h"
+#include "text/HeaderScan.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/ImageLinks.h"
-#include "host/ExtSjis.h"
+#include "text/ExtSjis.h"
 
 namespace {
 

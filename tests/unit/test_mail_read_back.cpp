@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/MailReadBack.h"
+#include "text/JsonString.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(DocumentDiffers, IgnoresWhiteSpaceCommentsAndTagCase) {
     EXPECT_EQ(DocumentDiffers("<p>abX</p>", 5, loaded.data(), 5), 0);  // lengths bound the walk
 }
 
-TEST(DecodeJsonSourceLiteral, DecodesEscapesUpToTheClosingQuote) {
+TEST(DecodeJsonString, DecodesEscapesUpToTheClosingQuote) {
     struct Case {
         std::wstring in;
         int length;  // -1: the whole text
@@ -66,7 +67,7 @@ TEST(DecodeJsonSourceLiteral, DecodesEscapesUpToTheClosingQuote) {
     };
     for (const Case& c : cases) {
         const int length = c.length < 0 ? static_cast<int>(c.in.size()) : c.length;
-        EXPECT_EQ(DecodeJsonSourceLiteral(c.in.data(), length), c.out);
+        EXPECT_EQ(DecodeJsonString(c.in.data(), length), c.out);
     }
 }
 

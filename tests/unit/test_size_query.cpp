@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/SizeQuery.h"
+#include "text/SizeQuery.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/ExtSjis.h"
-#include "host/WideText.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/ExtSjis.h"
+#include "text/WideText.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/AddBuffer.h"
-#include "host/ExtSjis.h"
+#include "text/AddBuffer.h"
+#include "text/ExtSjis.h"
 
 #include "bench/BenchClock.h"
 

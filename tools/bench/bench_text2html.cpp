@@ -20,10 +20,10 @@
 
 #include "document/MailBodyPrep.h"
 #include "host/EditorTable.h"
-#include "host/ExtSjis.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "testhost/TestHost.h"
+#include "text/ExtSjis.h"
 
 #include "bench/BenchClock.h"
 
