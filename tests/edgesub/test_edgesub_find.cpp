@@ -16,19 +16,33 @@ struct DialogSeen {
     std::wstring caption;
     RECT editRect{};
     std::wstring topText;
+    bool openingDone = false;
+    bool searchDone = false;
+    bool openAfterSearch = false;
 };
 
-// Plays the user: waits for the dialog, types text, presses the button, then Close.
+// Polls cond from the user's thread until it holds; the deadline is only a safety net for a
+// dialog or a search that never comes.
+bool WaitFor(const std::function<bool()>& cond, DWORD deadlineMs = 60000) {
+    const DWORD start = GetTickCount();
+    while (!cond()) {
+        if (GetTickCount() - start >= deadlineMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// Plays the user: waits for the dialog, types text, presses the button, waits for the search
+// to finish, then closes the dialog.
 void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, DialogSeen* seen,
                      const std::function<int()>& busy) {
     HWND dialog = nullptr;
-    for (int i = 0; i < 200 && !dialog; ++i) {
-        Sleep(50);
+    // The dialog is shown once its controls exist and it has been initialised.
+    WaitFor([&] {
         dialog = FindWindowW(L"#32770", caption);
-        // The dialog is shown once its controls exist and it has been initialised.
-        if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
-    }
-    if (!dialog) return;
+        return dialog && IsWindowVisible(dialog);
+    });
+    if (!dialog || !IsWindowVisible(dialog)) return;
     wchar_t shown[64] = {};
     GetWindowTextW(dialog, shown, 64);
     seen->caption = shown;
@@ -37,11 +51,15 @@ void DriveFindDialog(const wchar_t* caption, const wchar_t* text, int button, Di
     seen->topText = top;
     // As a user would, search once the dialog's own opening script is done (a search while
     // it runs only beeps).
-    for (int i = 0; i < 250 && busy(); ++i) Sleep(20);
+    seen->openingDone = WaitFor([&] { return !busy(); });
     SetDlgItemTextW(dialog, 1001, text);
+    // The dialog's thread runs the press before SendMessage returns: the search has started
+    // (the instance is busy) unless it was refused, and is over once the instance is idle.
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-    Sleep(1500);
+    seen->searchDone = WaitFor([&] { return !busy(); });
+    // A search leaves the dialog open for the next one.
+    seen->openAfterSearch = IsWindow(dialog) && IsWindowVisible(dialog);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
@@ -75,6 +93,9 @@ TEST_P(FindDialog, FindsFromTheTopAndStaysOpenUntilClosed) {
     edgesub_harness::Library().entry(nullptr, nullptr, 0);
     EXPECT_EQ(seen.caption, c.caption);
     EXPECT_EQ(seen.topText, c.topText);
+    EXPECT_TRUE(seen.openingDone) << "the dialog's opening script never finished";
+    EXPECT_TRUE(seen.searchDone) << "the search never finished";
+    EXPECT_TRUE(seen.openAfterSearch);
     // From the top: found although the selection stood at the end of the document.
     EXPECT_EQ(edge.Eval(L"String(getSelection())"), L"it's \"q");
     EXPECT_EQ(t.IsCommandExecuting(edge.Handle()), 0);

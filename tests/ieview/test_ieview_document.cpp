@@ -37,7 +37,9 @@ TEST(IeViewDocument, AboutBlankIsLeftAsItIs) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.Load(L"about:blank"));
-    ieview_test::PumpFor(300);
+    // Reading the design mode is a round trip to the page: every event the browser sent
+    // before its answer, a late completion of the blank page included, has been handled when
+    // it is back.
     EXPECT_EQ(DesignMode(editor), L"Off");
     EXPECT_EQ(editor.Record().docHostHandler, nullptr);
     EXPECT_FALSE(editor.Record().documentReady);
