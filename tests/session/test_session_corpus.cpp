@@ -64,6 +64,24 @@ protected:
         std::vector<std::string> attachValues;  // the X-Attach values of the header block
     };
 
+    // The editing area's body as it is now, through the test copy of the editor library;
+    // "<none>" when it cannot be read.
+    std::wstring BodyHtml(HWND window) {
+        using Read = BSTR(PMCALL*)(HWND);
+        auto read = reinterpret_cast<Read>(
+            GetProcAddress(host_ ? host_->EditorModule() : nullptr, "SeamBodyHtml"));
+        BSTR body = read ? read(window) : nullptr;
+        if (!body) return L"<none>";
+        std::wstring html(body, SysStringLen(body));
+        SysFreeString(body);
+        return html;
+    }
+    // Waits until the body holds text; the deadline is only a safety net.
+    bool WaitBodyHolds(HWND window, const std::wstring& text) {
+        return window_tests::PumpUntil(
+            [&] { return BodyHtml(window).find(text) != std::wstring::npos; }, 30000);
+    }
+
     Prepared Prepare() {
         Prepared p;
         const std::wstring name = std::get<1>(GetParam());
@@ -174,12 +192,14 @@ TEST_P(CorpusTest, TextAndAPictureAddedAreSavedAndTheRestKept) {
     ASSERT_NE(window, nullptr);
     const std::wstring mark = L"追記ＸＹＺ";
     ASSERT_EQ(table_->InsertText(window, MailText(mark).c_str()), 1);
-    window_tests::Pump(200);
+    // The engine library puts text in without waiting for it; the picture must follow it.
+    ASSERT_TRUE(WaitBodyHolds(window, mark)) << Utf8Of(BodyHtml(window).substr(0, 600));
     const std::wstring elsewhere = host_->BaseFolder() + L"Elsewhere\\";
     CreateDirectoryW(elsewhere.c_str(), nullptr);
     const std::wstring picture = WritePicture(elsewhere + L"corpus-stamp.png");
     ASSERT_EQ(EditingCommand(window, L"InsertImage", picture.c_str()), S_OK);
-    window_tests::Pump(200);
+    ASSERT_TRUE(WaitBodyHolds(window, L"corpus-stamp.png"))
+        << Utf8Of(BodyHtml(window).substr(0, 600));
     table_->PreSaveMail(window);
     const std::string mail = ReadMail(window, p.folder);
     ASSERT_FALSE(mail.empty());

@@ -1,12 +1,15 @@
-// A way into the editing command wrapper for the session tests, built only into the test copy
-// of the editor library: the toolbar and menu commands that reach it from a host are wired
-// elsewhere.
+// Ways into the editing command wrapper and the editing area's document for the session tests,
+// built only into the test copy of the editor library: the toolbar and menu commands that reach
+// the wrapper from a host are wired elsewhere, and a host never reads the live document.
 #include <windows.h>
 
 #include <oleauto.h>
 
 #include "PmHtmlEditApi.h"
 #include "engine/EditingCommand.h"
+#include "engine/EditorBrowser.h"
+#include "engine/EngineBridge.h"
+#include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
 
 extern "C" {
@@ -27,6 +30,25 @@ long PMCALL SeamEditingCommand(HWND window, const wchar_t* name, const wchar_t* 
     const HRESULT hr = ExecEditingCommand(editor, name, 0, value ? &argument : nullptr, &done);
     VariantClear(&argument);
     return hr;
+}
+
+// The body of the window's document as its editing area holds it now, read without changing
+// it; the caller frees the text with SysFreeString. Null when there is no document to read.
+BSTR PMCALL SeamBodyHtml(HWND window) {
+    EditorWindow* editor = EditorFromWindow(window);
+    if (!editor) return nullptr;
+    if (editor->edgeInstance)
+        return Engine() ? Engine()->GetBodyInnerHTML(editor->edgeInstance) : nullptr;
+    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
+    if (!document) return nullptr;
+    // The copy may fail for want of memory; nothing thrown may leave the export.
+    try {
+        std::wstring html;
+        if (FAILED(document->GetBodyInnerHtml(&html))) return nullptr;
+        return SysAllocStringLen(html.data(), static_cast<UINT>(html.size()));
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // extern "C"
