@@ -4,6 +4,9 @@
 //   pooled_create_ms  median of pooled windows (IE view only: engine-library windows are never
 //                     pooled)
 //   new_over_pooled_create  the ratio of the two (goal: 5 or more)
+// then the browser memory an open editor window with a loaded mail costs on each engine against
+// a bare page with the same mail (WindowMemory.h; goal: at most 1.3). The mail is the sample of
+// tools/samples/mail, or the folder given as the first argument.
 #include <windows.h>
 
 #include <objbase.h>
@@ -14,7 +17,9 @@
 
 #include "EdgeHarness.h"
 #include "WindowFixture.h"
+#include "WindowMemory.h"
 #include "testhost/EditWindowJob.h"
+#include "testhost/HostFiles.h"
 
 namespace {
 
@@ -65,7 +70,7 @@ const char* ChooseEngine(window_tests::SettingValue** engineSetting) {
 
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
     RegDisablePredefinedCache();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     edgesub_harness::ScratchAppData appData;
@@ -115,5 +120,7 @@ int main() {
         printf("new_over_pooled_create %.1f\n", pooledMs > 0 ? newMs / pooledMs : 0.0);
     }
     delete engineSetting;
-    return 0;
+    std::wstring sample = argc > 1 ? argv[1] : ProgramFolder() + L"..\\..\\tools\\samples\\mail";
+    if (sample.back() != L'\\') sample += L'\\';
+    return bench::PrintWindowMemory(sample);
 }
