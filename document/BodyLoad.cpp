@@ -7,10 +7,8 @@
 #include "document/MailCharset.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
-#include "platform/htmlview/HtmlView.h"
 #include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
@@ -96,7 +94,7 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
 }
 
 int UpdateDocumentCharset(EditorWindow* editor) {
-    if (!editor->mshtmlView) return 0;
+    if (!editor->area || !editor->area->traits().documentAccess) return 0;
     const std::string name = MailCharsetNameFromHeader(editor->headerText.Data());
     if (name.empty()) return 0;
     bool known = false;
@@ -104,13 +102,12 @@ int UpdateDocumentCharset(EditorWindow* editor) {
         if (const MailCharset* charset = MailCharsetRow(row); charset && name == charset->name)
             known = true;
     if (!known) return 0;
-    pmv::Document* document = editor->mshtmlView->GetDocument();
-    if (!document) return 0;
     std::wstring current;
     const std::wstring wanted(name.begin(), name.end());  // the names are ASCII
-    if (FAILED(document->GetCharset(&current)) || _wcsicmp(current.c_str(), wanted.c_str()) == 0)
+    if (FAILED(editor->area->GetCharset(&current)) ||
+        _wcsicmp(current.c_str(), wanted.c_str()) == 0)
         return 0;
-    return SUCCEEDED(document->PutCharset(wanted.c_str())) ? 1 : 0;
+    return SUCCEEDED(editor->area->PutCharset(wanted.c_str())) ? 1 : 0;
 }
 
 int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder) {
@@ -118,16 +115,15 @@ int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder)
     StoreHeader(editor, header);
     if (!editor->bodyOnly && editor->headerPane) UpdateHeaderPane(editor);
     const int changed = UpdateDocumentCharset(editor);
-    if (editor->mshtmlView) CheckImageAttach(editor, true, false);
+    if (editor->area && editor->area->traits().documentAccess) CheckImageAttach(editor, true, false);
     return changed;
 }
 
 int ReplaceMail(EditorWindow* editor, const char* header, const char* body, const char* folder) {
-    if (editor->mshtmlView) {
-        pmv::Document* document = editor->mshtmlView->GetDocument();
+    if (editor->area && editor->area->traits().documentAccess) {
         std::wstring outer;
         bool differs = false;
-        if (document && SUCCEEDED(document->GetBodyOuterHtml(&outer)) && !outer.empty()) {
+        if (SUCCEEDED(editor->area->ReadBodyOuter(&outer)) && !outer.empty()) {
             CAddBuffer current;
             current.AppendWide(outer.c_str(), static_cast<int>(outer.size()));
             const size_t length = body ? strlen(body) : 0;
@@ -135,7 +131,7 @@ int ReplaceMail(EditorWindow* editor, const char* header, const char* body, cons
                       memcmp(current.Data(), body ? body : "", length) != 0;
         }
         if (differs) {
-            if (document) document->PutDesignMode(L"Off");
+            editor->area->LeaveDesignMode();
             LoadMailBody(editor, header, body, folder, 0);
         }
     }

@@ -5,9 +5,7 @@
 #include "document/MailBodyPrep.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
 #include "host/ProcessState.h"
-#include "platform/htmlview/HtmlView.h"
 #include "window/EditorWindow.h"
 
 namespace {
@@ -24,14 +22,14 @@ PmFnHtmlToPlainText FindPlainTextConverter() {
 bool LocateCaret(EditorWindow* editor, int* column, int* line, bool plainText) {
     PmFnHtmlToPlainText toPlainText = nullptr;
     if (plainText && !(toPlainText = FindPlainTextConverter())) return false;
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    if (!document) return false;
+    EditingArea* area = editor->area.get();
+    if (!area || !area->traits().documentAccess) return false;
     wchar_t marker[kCaretMarkerLength + 1];
     for (int i = 0; i <= kCaretMarkerLength; ++i) marker[i] = static_cast<wchar_t>(kCaretMarker[i]);
     // The marker stays in the document: the edit is over and the document is not read again.
-    if (FAILED(document->InsertTextAtCaret(marker))) return false;
+    if (FAILED(area->InsertText(marker))) return false;
     std::wstring outer;
-    if (FAILED(document->GetTopOuterHtml(&outer))) return false;
+    if (FAILED(area->ReadDocument(&outer))) return false;
     CAddBuffer html;
     // Counted in the document as the host gets it back, declaration line included.
     if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) ||

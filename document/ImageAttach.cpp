@@ -7,11 +7,8 @@
 
 #include "document/ImageLinks.h"
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "platform/ScopedWin.h"
-#include "platform/htmlview/HtmlView.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/EditorWindow.h"
@@ -25,12 +22,6 @@ constexpr int kPathSize = 260;
 // not asked again at once by whichever window checks next.
 bool g_secondPassRunning = false;
 unsigned long g_lastDeclinedTick = 0;
-
-// A BSTR owned for the length of one read.
-struct OwnedBstr {
-    BSTR text = nullptr;
-    ~OwnedBstr() { SysFreeString(text); }
-};
 
 ScopedKernelHandle OpenForReading(const char* path) {
     WIDETEXT wide(path);
@@ -81,20 +72,8 @@ std::wstring Widened(const char* text) {
 
 // Reads the part of the document the check looks at, as extended Shift_JIS.
 bool ReadCheckedHtml(EditorWindow* editor, bool wholeBody, CAddBuffer& html) {
-    if (editor->edgeInstance) {
-        if (!Engine()) return false;
-        OwnedBstr body;
-        body.text = Engine()->GetBodyInnerHTML(editor->edgeInstance);
-        if (!body.text) return false;
-        return html.AppendWide(body.text, static_cast<int>(SysStringLen(body.text))) != 0 ||
-               SysStringLen(body.text) == 0;
-    }
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    if (!document) return false;
     std::wstring text;
-    const HRESULT hr =
-        wholeBody ? document->GetBodyInnerHtml(&text) : document->GetCaretElementOuterHtml(&text);
-    if (FAILED(hr)) return false;
+    if (!editor->area || FAILED(editor->area->ReadBody(!wholeBody, &text))) return false;
     return html.AppendWide(text.c_str(), static_cast<int>(text.size())) != 0 || text.empty();
 }
 
@@ -138,21 +117,10 @@ public:
     bool WriteBack(const char* html, int length) override {
         CAddBuffer wide;
         if (!WideCopyOf(html, length, wide)) return false;
-        if (editor_->edgeInstance) {
-            if (Engine() && Engine()->ReplaceBodyInnerHTML(editor_->edgeInstance, wide.WideData()))
-                return true;
-            Log("ReplaceBodyInnerHTML failed");
-            return false;
-        }
-        pmv::Document* document =
-            editor_->mshtmlView ? editor_->mshtmlView->GetDocument() : nullptr;
-        const HRESULT hr = !document    ? E_FAIL
-                           : wholeBody_ ? document->PutBodyInnerHtml(wide.WideData())
-                                        : document->PutCaretElementOuterHtml(wide.WideData());
+        if (!editor_->area) return false;
+        const HRESULT hr = editor_->area->WriteBody(!wholeBody_, wide.WideData());
         if (SUCCEEDED(hr)) return true;
-        HostLog(0,
-                wholeBody_ ? "put_innerHTML failed, code=%08X" : "put_outerHTML failed, code=%08X",
-                static_cast<unsigned>(hr));
+        Log(editor_->area->WriteFailureText(!wholeBody_, hr).c_str());
         return false;
     }
 
@@ -196,7 +164,7 @@ std::string AttachFolderOf(EditorWindow* editor) {
 int CheckImageAttach(EditorWindow* editor, bool wholeBody, bool prompt) {
     if (editor->imageCheckRunning) return 0;
     editor->imageCheckRunning = true;
-    if (editor->edgeInstance) wholeBody = true;
+    if (!editor->area || !editor->area->traits().documentAccess) wholeBody = true;
     CAddBuffer html;
     if (!ReadCheckedHtml(editor, wholeBody, html)) {
         editor->imageCheckRunning = false;
@@ -218,10 +186,11 @@ int CheckImageAttach(EditorWindow* editor, bool wholeBody, bool prompt) {
 int ListAttachedImages(EditorWindow* editor, CAddBuffer& list) {
     const std::string folder = AttachFolderOf(editor);
     if (folder.empty() || !HostService<PmFnRemoveAttachments>(PmSvcRemoveAttachments)) return 0;
-    // The engine library gives no document to list: the offer is an IE-view feature.
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
+    // The offer needs the document itself, which not every editing area gives.
     std::wstring body;
-    if (!document || FAILED(document->GetBodyInnerHtml(&body))) return -1;
+    if (!editor->area || !editor->area->traits().documentAccess ||
+        FAILED(editor->area->ReadBody(false, &body)))
+        return -1;
     CAddBuffer html;
     if (!html.AppendWide(body.c_str(), static_cast<int>(body.size())) && !body.empty()) return -1;
     if (LocalizeImageLinks(html, 0, folder.c_str(), LinkDirection::kSave, true) < 0) return -1;
@@ -254,22 +223,11 @@ void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int
 int InsertImage(EditorWindow* editor, const char* path) {
     WIDETEXT widePath(path ? path : "");
     RememberUserPicture(editor, path ? path : "");
-    if (editor->edgeInstance) {
-        if (!Engine() || !Engine()->ExecFormatCommand(editor->edgeInstance, 13, widePath)) return 0;
-        CheckImageAttach(editor, true, false);
-        return 1;
-    }
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    if (!document) return 0;
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(widePath);
-    VARIANT_BOOL done = VARIANT_FALSE;
-    const HRESULT hr = document->ExecCommand(L"InsertImage", false, &value, &done);
-    VariantClear(&value);
-    if (FAILED(hr) || done != VARIANT_TRUE) return 0;
-    KeepCaretPlacedByHost(editor);
-    CheckImageAttach(editor, false, false);
+    if (!editor->area || FAILED(editor->area->InsertImage(widePath))) return 0;
+    // Where the area's document can be read at the caret, only the new picture's element is
+    // checked, and the caret stays where the host put it.
+    const bool atCaret = editor->area->traits().documentAccess;
+    if (atCaret) KeepCaretPlacedByHost(editor);
+    CheckImageAttach(editor, !atCaret, false);
     return 1;
 }

@@ -8,12 +8,8 @@
 #include "document/MailBodyPrep.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
-#include "platform/htmlview/HtmlView.h"
-#include "text/JsonString.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 
@@ -27,20 +23,19 @@ int CopyOut(const CAddBuffer& text, char* output, int capacity) {
     return text.Length();
 }
 
-// The engine library's document, as extended Shift_JIS with the body start tag the host stores.
-bool ReadEngineDocument(EditorWindow* editor, CAddBuffer& html) {
-    if (!Engine()) return false;
-    BSTR source = Engine()->GetDocumentSourceBSTR(editor->edgeInstance);
-    if (!source) return false;
-    const std::wstring decoded =
-        DecodeJsonString(source, SysStringLen(source));
-    SysFreeString(source);
-    if (!html.AppendWide(decoded.c_str(), static_cast<int>(decoded.size())) && !decoded.empty())
+// The editing area's document, as extended Shift_JIS with the prolog and the body start tag
+// the host stores.
+bool ReadAreaDocument(EditorWindow* editor, CAddBuffer& html) {
+    if (!editor->area) return false;
+    std::wstring text;
+    if (FAILED(editor->area->ReadDocument(&text))) return false;
+    if (!html.AppendWide(text.c_str(), static_cast<int>(text.size())) && !text.empty())
         return false;
     if (!PutPrologInFront(editor->prolog, html)) return false;
-    if ((Settings().detail & kDetailEdgeDesignMode) == 0 && !MakeBodyEditable(html, false))
-        return false;
-    if (DocumentDiffers(html.Data(), html.Length(), editor->loadedHtml.Data(),
+    const EditingArea::Traits traits = editor->area->traits();
+    if (traits.bodyEditableByAttribute && !MakeBodyEditable(html, false)) return false;
+    if (traits.comparesSourceForModified &&
+        DocumentDiffers(html.Data(), html.Length(), editor->loadedHtml.Data(),
                         editor->loadedHtml.Length())) {
         if (auto modified = HostService<PmFnSetModified>(PmSvcSetModified)) modified(1);
         editor->loadedHtml.Clear();
@@ -49,19 +44,11 @@ bool ReadEngineDocument(EditorWindow* editor, CAddBuffer& html) {
     return true;
 }
 
-bool ReadViewDocument(EditorWindow* editor, CAddBuffer& html) {
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    std::wstring outer;
-    if (!document || FAILED(document->GetTopOuterHtml(&outer))) return false;
-    if (!html.AppendWide(outer.c_str(), static_cast<int>(outer.size())) && !outer.empty())
-        return false;
-    return PutPrologInFront(editor->prolog, html) != 0;
-}
-
 }  // namespace
 
 int PreSaveMail(EditorWindow* editor) {
-    if (editor->mshtmlView) HostLog(0, "HtmlEditor: PreSaveMail");
+    if (const char* line = editor->area ? editor->area->PreSaveLogLine() : nullptr)
+        HostLog(0, "%s", line);
     CheckImageAttach(editor, true, true);
     return 1;
 }
@@ -79,9 +66,7 @@ int GetMailHtml(EditorWindow* editor, char* output, int capacity, const char* fo
     if (!EndHeaderBlock(editor->headerText)) return 0;
     SyncHeaderFields(editor);
     CAddBuffer html;
-    const bool read =
-        editor->edgeInstance ? ReadEngineDocument(editor, html) : ReadViewDocument(editor, html);
-    if (!read || RearmRefresh(html) < 0) return 0;
+    if (!ReadAreaDocument(editor, html) || RearmRefresh(html) < 0) return 0;
     CAddBuffer mail;
     const int headerLength = editor->headerText.Length();
     if (!mail.Append(editor->headerText.Data(), headerLength) ||

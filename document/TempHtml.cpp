@@ -7,12 +7,8 @@
 
 #include "document/MailBodyPrep.h"
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
-#include "host/Settings.h"
 #include "platform/ScopedWin.h"
-#include "platform/htmlview/HtmlView.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/EditorWindow.h"
@@ -49,12 +45,9 @@ BSTR ToBstr(const CAddBuffer& text) {
 }
 
 void Navigate(EditorWindow* editor, const wchar_t* url) {
-    if (editor->edgeInstance && Engine()) {
-        Engine()->NavigateW(editor->edgeInstance, url);
-    } else if (editor->mshtmlView) {
-        editor->navigationStartTick = GetTickCount();
-        editor->mshtmlView->Navigate(url);
-    }
+    if (!editor->area) return;
+    if (editor->area->traits().timesNavigation) editor->navigationStartTick = GetTickCount();
+    editor->area->Navigate(url);
 }
 
 }  // namespace
@@ -80,13 +73,13 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
 
     CAddBuffer editable;
     const CAddBuffer* text = &html;
-    if (editor->mshtmlView) {
-        if (pmv::Document* document = editor->mshtmlView->GetDocument())
-            document->PutDesignMode(L"Off");
-    } else if (editor->edgeInstance) {
-        editable.Append(html.Data(), html.Length());
-        if ((Settings().detail & kDetailEdgeDesignMode) == 0) MakeBodyEditable(editable, true);
-        text = &editable;
+    if (editor->area) {
+        editor->area->LeaveDesignMode();
+        if (editor->area->traits().bodyEditableByAttribute) {
+            editable.Append(html.Data(), html.Length());
+            MakeBodyEditable(editable, true);
+            text = &editable;
+        }
     }
 
     const std::string path = TempHtmlPath();

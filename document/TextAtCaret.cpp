@@ -5,17 +5,11 @@
 #include <string>
 
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
-#include "platform/htmlview/HtmlView.h"
 #include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
 namespace {
-
-constexpr LPARAM kReturnDown = 0x001C0001;
-constexpr LPARAM kReturnUp = static_cast<LPARAM>(0xC01C0001u);
 
 // The header edits in search order: From, Subject, To, Cc, Bcc.
 constexpr int kHeaderEditIds[] = {1013, 1018, 1015, 1016, 1017};
@@ -26,12 +20,6 @@ std::wstring ToWide(const char* text) {
     const wchar_t* end = TextToWide(wide.data(), text, length);
     wide.resize(static_cast<size_t>(end - wide.data()));
     return wide;
-}
-
-void SendReturnKeystrokes(HWND target) {
-    SendMessageW(target, WM_KEYDOWN, VK_RETURN, kReturnDown);
-    SendMessageW(target, WM_CHAR, 13, kReturnDown);
-    SendMessageW(target, WM_KEYUP, VK_RETURN, kReturnUp);
 }
 
 // Character index of byte offset in extended Shift_JIS text: pairs and escapes are one each.
@@ -70,39 +58,14 @@ bool FindInHeaderFields(EditorWindow* editor, const char* text) {
 
 int InsertTextAtCaret(EditorWindow* editor, const char* text) {
     const std::wstring wide = ToWide(text ? text : "");
-    if (editor->edgeInstance) {
-        if (Engine()) Engine()->InsertTextAtCaret(editor->edgeInstance, wide.c_str());
-        return 1;
-    }
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    bool visible = false;
-    if (!document || FAILED(document->IsCaretVisible(&visible))) return 0;
-    HWND server = editor->mshtmlView->ServerWindow();
-    size_t at = 0;
-    while (at < wide.size()) {
-        size_t end = at;
-        while (end < wide.size() && wide[end] != L'\r' && wide[end] != L'\n') ++end;
-        if (end > at) document->InsertTextAtCaret(wide.substr(at, end - at).c_str());
-        if (end >= wide.size()) break;
-        end += (wide[end] == L'\r' && end + 1 < wide.size() && wide[end + 1] == L'\n') ? 2 : 1;
-        SendReturnKeystrokes(server);
-        at = end;
-    }
-    KeepCaretPlacedByHost(editor);
+    if (!editor->area || FAILED(editor->area->InsertText(wide.c_str()))) return 0;
+    if (editor->area->traits().documentAccess) KeepCaretPlacedByHost(editor);
     return 1;
 }
 
 int FindTextInMail(EditorWindow* editor, const char* text) {
-    if (!editor->mshtmlView || !text) return 0;
-    if (pmv::Document* document = editor->mshtmlView->GetDocument()) {
-        std::unique_ptr<pmv::TextRange> range;
-        bool found = false;
-        if (SUCCEEDED(document->CreateRange(&range)) && range &&
-            SUCCEEDED(range->FindText(ToWide(text).c_str(), false, &found)) && found) {
-            range->Select();
-            range->ScrollIntoView(true);
-            return 1;
-        }
-    }
-    return FindInHeaderFields(editor, text) ? 1 : 0;
+    if (!editor->area || !text) return 0;
+    bool found = false;
+    if (FAILED(editor->area->FindText(ToWide(text).c_str(), &found))) return 0;
+    return found || FindInHeaderFields(editor, text) ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "engine/EditorBrowser.h"
 #include "host/EditorTable.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
@@ -71,9 +72,20 @@ bool CreateEngineEditingArea(EditorWindow* editor) {
     PmEdgeHandle instance = g_table.CreateEdge(editor->window);
     if (instance == nullptr) return false;
     editor->edgeInstance = instance;
+    editor->area = MakeEngineLibraryArea(instance);
     g_table.SetCallbackContext(instance, editor);
     g_table.WaitWebViewReady(instance);
     g_table.ShowHide(instance, 1);
     editor->engineCreatedTick = GetTickCount();
     return true;
+}
+
+void CloseEditingArea(EditorWindow* editor) {
+    editor->area.reset();
+    if (editor->edgeInstance != nullptr) {
+        if (Engine()) g_table.DestroyEdge(editor->edgeInstance);
+        editor->edgeInstance = nullptr;
+    }
+    delete editor->mshtmlView;
+    editor->mshtmlView = nullptr;
 }

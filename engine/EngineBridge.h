@@ -19,3 +19,7 @@ const PmEngineFunctionTable* Engine();
 // setting allow it and the library loads: true with editor->edgeInstance set. False means the
 // IE-engine view must be made instead.
 bool CreateEngineEditingArea(EditorWindow* editor);
+
+// Ends the editor window's editing area and the engine objects behind it, whichever engine they
+// belong to. Safe to call again.
+void CloseEditingArea(EditorWindow* editor);

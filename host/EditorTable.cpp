@@ -6,12 +6,11 @@
 
 #include "document/MailSession.h"
 #include "document/TextToHtml.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/DroppedFiles.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
 #include "host/SystemInfo.h"
+#include "platform/Barrier.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EngineCallbacks.h"
@@ -22,179 +21,255 @@ extern "C" int PMCALL GetHtmlEditorVersion();
 namespace {
 
 int PMCALL GetHtmlEditorBuild() {
-    FileVersion v = ReadModuleFileVersion(LibraryInstance());
-    return v.valid ? v.fourth : 0;
+    return barrier::Run("GetHtmlEditorBuild", int{}, [&]() -> int {
+        FileVersion v = ReadModuleFileVersion(LibraryInstance());
+        return v.valid ? v.fourth : 0;
+    });
 }
 
 int PMCALL ShowEditorWindow(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ShowEditorFrame(editor) : 0;
+    return barrier::Run("ShowEditorWindow", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ShowEditorFrame(editor) : 0;
+    });
 }
 
 int PMCALL HideEditorWindow(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? HideEditorFrame(editor) : 0;
+    return barrier::Run("HideEditorWindow", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? HideEditorFrame(editor) : 0;
+    });
 }
 
 int PMCALL LoadMailBody(HWND hwnd, const char* header, const char* body, const char* folder,
                         int caretMoves) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::LoadMailBody(editor, header, body, folder, caretMoves) : 0;
+    return barrier::Run("LoadMailBody", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::LoadMailBody(editor, header, body, folder, caretMoves) : 0;
+    });
 }
 
 // A handle that names no editor window leaves the host's buffer as it was.
 int PMCALL GetMailHtml(HWND hwnd, char* output, int capacity, const char* folder) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::GetMailHtml(editor, output, capacity, folder) : 0;
+    return barrier::Run("GetMailHtml", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::GetMailHtml(editor, output, capacity, folder) : 0;
+    });
 }
 
 HWND PMCALL GetEngineWindow(HWND hwnd) {
-    return EditorFromWindow(hwnd) ? FindFocusTarget(hwnd) : nullptr;
+    return barrier::Run("GetEngineWindow", HWND{}, [&]() -> HWND {
+        return EditorFromWindow(hwnd) ? FindFocusTarget(hwnd) : nullptr;
+    });
 }
 
 int PMCALL ConvertTextToHtmlPage(const char* text, char* out, int size, int charset) {
-    return TextToHtml(text, out, size, charset, kHtmlPage, kLinkDetected);
+    return barrier::Run("ConvertTextToHtmlPage", int{}, [&]() -> int {
+        return TextToHtml(text, out, size, charset, kHtmlPage, kLinkDetected);
+    });
 }
 int PMCALL PreTranslateEditorMessage(HWND hwnd, MSG* message) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    if (!editor || !IsWindowVisible(hwnd)) return 0;
-    return editor->bodyOnly ? ForwardBodyOnlyKey(editor, message)
-                            : PreTranslateHeaderKey(editor, message);
+    return barrier::Run("PreTranslateEditorMessage", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor || !IsWindowVisible(hwnd)) return 0;
+        return editor->bodyOnly ? ForwardBodyOnlyKey(editor, message)
+                                : PreTranslateHeaderKey(editor, message);
+    });
 }
 
 int PMCALL GetHostCommandName(int, int row, char*, int) {
-    // The host menu has 19 rows; anything past them leaves the caller's buffer alone.
-    if (row >= 19 || row < 0) return 0;
-    return 0;
+    return barrier::Run("GetHostCommandName", int{}, [&]() -> int {
+        // The host menu has 19 rows; anything past them leaves the caller's buffer alone.
+        if (row >= 19 || row < 0) return 0;
+        return 0;
+    });
 }
 
 int PMCALL ExecHostCommand(HWND, int) { return 0; }
 int PMCALL BuildCommandMenu(HWND, HMENU, int) { return 0; }
 
 int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
-    if (!EditorFromWindow(hwnd)) return 0;
-    HostLog(0, "HtmlEditor: ExecCommand %u", static_cast<unsigned>(commandId));
-    return 0;
+    return barrier::Run("ExecEditorCommand", int{}, [&]() -> int {
+        if (!EditorFromWindow(hwnd)) return 0;
+        HostLog(0, "HtmlEditor: ExecCommand %u", static_cast<unsigned>(commandId));
+        return 0;
+    });
 }
 
 int PMCALL SetMailHeaders(HWND hwnd, const char* header, const char* folder) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::SetMailHeaders(editor, header, folder) : 0;
+    return barrier::Run("SetMailHeaders", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::SetMailHeaders(editor, header, folder) : 0;
+    });
 }
 int PMCALL GetMailHeader(HWND hwnd, char* output, int capacity) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::GetMailHeader(editor, output, capacity) : 0;
+    return barrier::Run("GetMailHeader", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::GetMailHeader(editor, output, capacity) : 0;
+    });
 }
 int PMCALL CloseEditorWindow(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? CloseEditorFrame(editor) : 0;
+    return barrier::Run("CloseEditorWindow", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? CloseEditorFrame(editor) : 0;
+    });
 }
-HWND PMCALL CreateEditorWindow(HWND parent) { return CreateEditorFrame(parent, false); }
-HWND PMCALL CreateEditorWindowBare(HWND parent) { return CreateEditorFrame(parent, true); }
+HWND PMCALL CreateEditorWindow(HWND parent) {
+    return barrier::Run("CreateEditorWindow", HWND{},
+                        [&]() -> HWND { return CreateEditorFrame(parent, false); });
+}
+HWND PMCALL CreateEditorWindowBare(HWND parent) {
+    return barrier::Run("CreateEditorWindowBare", HWND{},
+                        [&]() -> HWND { return CreateEditorFrame(parent, true); });
+}
 int PMCALL ShowSettingsDialog(HWND) { return 0; }
 
 void* PMCALL InvalidateCommandMenu(HWND hwnd) {
-    if (EditorWindow* editor = EditorFromWindow(hwnd)) {
-        editor->renameHostMenu = true;
-        return editor;
-    }
-    // Without a live record the host still gets the user data it would have seen.
-    return hwnd ? reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+    return barrier::Run("InvalidateCommandMenu", static_cast<void*>(nullptr), [&]() -> void* {
+        if (EditorWindow* editor = EditorFromWindow(hwnd)) {
+            editor->renameHostMenu = true;
+            return editor;
+        }
+        // Without a live record the host still gets the user data it would have seen.
+        return hwnd ? reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+    });
 }
 
 int PMCALL QueryStatusFlag() { return 1; }
 int PMCALL ShowVersionPage(HWND) { return 1; }
 
 int PMCALL PreSaveMail(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    if (!editor) {
-        HostLog(0, "HtmlEditor: PreSaveMail");
-        return 1;
-    }
-    return ::PreSaveMail(editor);
+    return barrier::Run("PreSaveMail", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor) {
+            HostLog(0, "HtmlEditor: PreSaveMail");
+            return 1;
+        }
+        return ::PreSaveMail(editor);
+    });
 }
 
 int PMCALL ConvertTextToHtmlPart(const char* text, char* out, int size, int charset) {
-    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkDetected);
+    return barrier::Run("ConvertTextToHtmlPart", int{}, [&]() -> int {
+        return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkDetected);
+    });
 }
 int PMCALL ReplaceMail(HWND hwnd, const char* header, const char* body, const char* folder) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::ReplaceMail(editor, header, body, folder) : 0;
+    return barrier::Run("ReplaceMail", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::ReplaceMail(editor, header, body, folder) : 0;
+    });
 }
 int PMCALL InsertText(HWND hwnd, const char* text) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? InsertTextAtCaret(editor, text) : 0;
+    return barrier::Run("InsertText", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? InsertTextAtCaret(editor, text) : 0;
+    });
 }
-int PMCALL GetInlineViewable() { return static_cast<int>(Settings().inlineViewable); }
-int PMCALL GetSentViewable() { return static_cast<int>(Settings().sentViewable); }
+int PMCALL GetInlineViewable() {
+    return barrier::Run("GetInlineViewable", int{},
+                        [&]() -> int { return static_cast<int>(Settings().inlineViewable); });
+}
+int PMCALL GetSentViewable() {
+    return barrier::Run("GetSentViewable", int{},
+                        [&]() -> int { return static_cast<int>(Settings().sentViewable); });
+}
 
 int PMCALL GetBareMode(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? (editor->bodyOnly ? 1 : 0) : 0;
+    return barrier::Run("GetBareMode", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? (editor->bodyOnly ? 1 : 0) : 0;
+    });
 }
 
 int PMCALL HasSelection(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    if (!editor) return 0;
-    if (editor->edgeInstance && Engine()) return Engine()->IsSelecting(editor->edgeInstance);
-    return editor->mshtmlView ? editor->mshtmlView->HasSelection() : 0;
+    return barrier::Run("HasSelection", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor) return 0;
+        return editor->area && editor->area->HasSelection() ? 1 : 0;
+    });
 }
 
 void* PMCALL GetEditorObject(HWND hwnd) {
-    return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return barrier::Run("GetEditorObject", static_cast<void*>(nullptr), [&]() -> void* {
+        return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    });
 }
 
 void PMCALL NoOperation() {}
 int PMCALL QuerySupported() { return 1; }
-int PMCALL GetReuseWindow() { return static_cast<int>(Settings().reuseWindow); }
+int PMCALL GetReuseWindow() {
+    return barrier::Run("GetReuseWindow", int{},
+                        [&]() -> int { return static_cast<int>(Settings().reuseWindow); });
+}
 int PMCALL SetBareMode(HWND hwnd, int on) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? SetEditorBodyOnly(editor, on != 0) : 0;
+    return barrier::Run("SetBareMode", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? SetEditorBodyOnly(editor, on != 0) : 0;
+    });
 }
 int PMCALL InsertImage(HWND hwnd, const char* path) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? ::InsertImage(editor, path) : 0;
+    return barrier::Run("InsertImage", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? ::InsertImage(editor, path) : 0;
+    });
 }
 int PMCALL FindText(HWND hwnd, const char* text) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? FindTextInMail(editor, text) : 0;
+    return barrier::Run("FindText", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? FindTextInMail(editor, text) : 0;
+    });
 }
 int PMCALL IsEngineBusy(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor && editor->mshtmlView && editor->mshtmlView->IsBusy() ? 1 : 0;
+    return barrier::Run("IsEngineBusy", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor && editor->area && editor->area->IsBusy() ? 1 : 0;
+    });
 }
 
 int PMCALL NotifyDpiChangedAfter(HWND hwnd, int newDpi) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    if (!editor) return 0;
-    HostLog(0, "HtmlEditor: NotifyDpiChangedAfter %u --> %u %u", static_cast<unsigned>(editor->dpi),
-            static_cast<unsigned>(newDpi),
-            static_cast<unsigned>(WindowDpi(reinterpret_cast<uintptr_t>(hwnd))));
-    if (newDpi == editor->dpi) return 0;
-    ChangeEditorDpi(editor, newDpi);
-    return 1;
+    return barrier::Run("NotifyDpiChangedAfter", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor) return 0;
+        HostLog(0, "HtmlEditor: NotifyDpiChangedAfter %u --> %u %u",
+                static_cast<unsigned>(editor->dpi), static_cast<unsigned>(newDpi),
+                static_cast<unsigned>(WindowDpi(reinterpret_cast<uintptr_t>(hwnd))));
+        if (newDpi == editor->dpi) return 0;
+        ChangeEditorDpi(editor, newDpi);
+        return 1;
+    });
 }
 
 int PMCALL HideEditorWindowToText(HWND hwnd, int* column, int* line, int mode) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? HideEditorFrameToText(editor, column, line, mode) : 0;
+    return barrier::Run("HideEditorWindowToText", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? HideEditorFrameToText(editor, column, line, mode) : 0;
+    });
 }
 int PMCALL CloseEditorWindowToText(HWND hwnd, int* column, int* line, int mode) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? CloseEditorFrameToText(editor, column, line, mode) : 0;
+    return barrier::Run("CloseEditorWindowToText", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? CloseEditorFrameToText(editor, column, line, mode) : 0;
+    });
 }
 int PMCALL GetPendingCaretMoves(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    return editor ? PendingCaretMoves(editor) : 0;
+    return barrier::Run("GetPendingCaretMoves", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? PendingCaretMoves(editor) : 0;
+    });
 }
 void PMCALL RestoreEditorFocus(HWND hwnd) {
-    EditorWindow* editor = EditorFromWindow(hwnd);
-    if (!editor || !editor->altKeyFocus) return;
-    editor->altKeyFocus = false;
-    RestoreEditorFocusNow(editor);
+    barrier::Run("RestoreEditorFocus", [&] {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor || !editor->altKeyFocus) return;
+        editor->altKeyFocus = false;
+        RestoreEditorFocusNow(editor);
+    });
 }
 int PMCALL ConvertTextToHtmlPartLinks1(const char* text, char* out, int size, int charset) {
-    return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkMarked);
+    return barrier::Run("ConvertTextToHtmlPartLinks1", int{}, [&]() -> int {
+        return TextToHtml(text, out, size, charset, kHtmlFragment, kLinkMarked);
+    });
 }
 
 const EditorTables kTables = {

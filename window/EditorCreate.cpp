@@ -60,6 +60,7 @@ void CreateEditingArea(EditorWindow* editor) {
     // failure values.
     editor->mshtmlView =
         CEditorBrowser::Create(editor, editor->ambientHost->Window(), rect, kViewStyle, exStyle);
+    editor->area = MakeIeViewArea(editor->mshtmlView);
 }
 
 void ReviveEditor(EditorWindow* editor, HWND parent, bool bodyOnly) {

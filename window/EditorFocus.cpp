@@ -1,6 +1,4 @@
 // Where the keyboard focus goes: the engine's inner window or the current header field.
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
@@ -31,9 +29,9 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
 bool g_focusing = false;  // FocusEditingArea may be re-entered through the focus messages
 
 void ClickAtCaret(EditorWindow* editor, HWND target, bool keepPosition) {
-    if (editor->caretClickDone || editor->pendingHtml != nullptr || !editor->mshtmlView) return;
+    if (editor->caretClickDone || editor->pendingHtml != nullptr || !editor->area) return;
     POINT caret{};
-    if (editor->mshtmlView->GetCaretLocation(&caret) != S_OK) return;
+    if (editor->area->GetCaretLocation(&caret) != S_OK) return;
     if (!keepPosition) {
         editor->caretPoint = caret;
         if (editor->caretPoint.x == 0) editor->caretPoint.x = 5;
@@ -67,10 +65,8 @@ HWND FindFocusTarget(HWND editorWindow) {
 bool FocusInEditingArea(const EditorWindow* editor) {
     HWND focused = GetFocus();
     if (!focused) return false;
-    if (editor->edgeInstance) {
-        wchar_t name[64];
-        return GetClassNameW(focused, name, 64) > 0 && wcsncmp(name, L"Chrome_WidgetWin_", 17) == 0;
-    }
+    if (editor->area && editor->area->traits().focusByTab)
+        return editor->area->IsContentWindow(focused);
     return focused == FindFocusTarget(editor->window);
 }
 
@@ -83,8 +79,7 @@ void FocusEditingArea(EditorWindow* editor, bool keepPosition) {
     }
     HWND target = FindFocusTarget(editor->window);
     SetFocus(target);  // no target: the thread's focus is removed
-    if (editor->edgeInstance && Engine()) {
-        Engine()->RestoreSelection(editor->edgeInstance);
+    if (editor->area && editor->area->RestoreSelection() != kAreaCannot) {
         if (editor->firstFocusAfterLoad && editor->documentReady) {
             editor->firstFocusAfterLoad = false;
             SetTimer(editor->window, kTimerToolbarRefresh, 100, nullptr);

@@ -1,6 +1,4 @@
 // Placing the header pane, the toolbar strip and the editing area; zoom and DPI changes.
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "host/SystemInfo.h"
 #include "window/EditorFrame.h"
@@ -56,22 +54,14 @@ void LayoutEditorWindow(EditorWindow* editor) {
                      kPlaceFlags);
     }
     const int areaHeight = height - top > 0 ? height - top : 0;
-    if (editor->edgeInstance && Engine()) {
-        Engine()->SetEdgeWindowPos(editor->edgeInstance, 0, top, width, areaHeight);
-    } else if (editor->mshtmlView) {
-        SetWindowPos(editor->mshtmlView->Window(), nullptr, 0, top, width, areaHeight, kPlaceFlags);
-    }
+    if (editor->area) editor->area->Place(0, top, width, areaHeight);
 }
 
 void ApplyEditingAreaZoom(EditorWindow* editor) {
     if (editor->dpi == editor->zoomDpi) return;
     editor->zoomDpi = editor->dpi;
     const int percent = editor->dpi * 100 / 96;
-    if (editor->edgeInstance && Engine()) {
-        Engine()->SetZoom(editor->edgeInstance, percent);
-    } else if (editor->mshtmlView) {
-        editor->mshtmlView->OpticalZoom(percent);  // a view that refuses keeps its zoom
-    }
+    if (editor->area) editor->area->Zoom(percent);
 }
 
 void ChangeEditorDpi(EditorWindow* editor, int newDpi) {

@@ -4,7 +4,6 @@
 #include <oleauto.h>
 #include <unknwn.h>
 
-#include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
 #include "host/AnsiBridge.h"
 #include "host/ProcessState.h"
@@ -83,8 +82,7 @@ void ReleaseEditorRecord(EditorWindow* editor) {
     ReleaseHeaderObjects(editor);
     ReleaseComObject(editor->docHostHandler);
     ReleaseComObject(editor->dropTarget);
-    if (editor->edgeInstance && Engine()) Engine()->DestroyEdge(editor->edgeInstance);
-    editor->edgeInstance = nullptr;
+    CloseEditingArea(editor);
     if (editor->pendingHtml) SysFreeString(editor->pendingHtml);
     editor->pendingHtml = nullptr;
     if (editor->uiFont) DeleteObject(editor->uiFont);
@@ -99,8 +97,7 @@ LRESULT OnEditorDestroy(HWND hwnd) {
     LeaveClipboardChain(editor);
     delete editor->ambientHost;
     editor->ambientHost = nullptr;
-    delete editor->mshtmlView;
-    editor->mshtmlView = nullptr;
+    CloseEditingArea(editor);
     if (editor->headerPane) SetWindowLongPtrW(editor->headerPane, GWLP_USERDATA, 0);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (!RecordStillCreating(editor)) ReleaseEditorRecord(editor);

@@ -1,6 +1,5 @@
 // Showing, hiding and closing an editor window, and switching body-only mode.
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "host/Settings.h"
@@ -49,12 +48,12 @@ int HideEditorFrame(EditorWindow* editor) {
 }
 
 int HideEditorFrameToText(EditorWindow* editor, int* column, int* line, int plainText) {
-    if (editor->edgeInstance && Engine()) {
-        Engine()->ShowHide(editor->edgeInstance, 0);
+    if (editor->area && !editor->area->traits().parksWithWindow) {
+        editor->area->Show(false);
         editor->firstFocusAfterLoad = true;
     } else {
         SetCaretOutputs(column, line);
-        if (editor->mshtmlView) LocateCaret(editor, column, line, plainText != 0);
+        LocateCaret(editor, column, line, plainText != 0);
         PrepareForPooling(editor);
         LeaveClipboardChain(editor);
     }
@@ -64,10 +63,9 @@ int HideEditorFrameToText(EditorWindow* editor, int* column, int* line, int plai
 int CloseEditorFrame(EditorWindow* editor) {
     HWND hwnd = editor->window;
     LeaveClipboardChain(editor);
-    // Windows of the engine library are never kept: their instance goes with them.
-    if (editor->edgeInstance) {
-        if (Engine()) Engine()->DestroyEdge(editor->edgeInstance);
-        editor->edgeInstance = nullptr;
+    // An editing area that does not park with its window is never kept: it goes with the editor.
+    if (editor->area && !editor->area->traits().parksWithWindow) {
+        CloseEditingArea(editor);
         DestroyWindow(hwnd);
         return 1;
     }
@@ -83,8 +81,8 @@ int CloseEditorFrame(EditorWindow* editor) {
 
 int CloseEditorFrameToText(EditorWindow* editor, int* column, int* line, int plainText) {
     SetCaretOutputs(column, line);
-    if (editor->mshtmlView) LocateCaret(editor, column, line, plainText != 0);
-    if (!editor->edgeInstance) {
+    LocateCaret(editor, column, line, plainText != 0);
+    if (!editor->area || editor->area->traits().parksWithWindow) {
         PrepareForPooling(editor);
         LeaveClipboardChain(editor);
     }
@@ -111,13 +109,13 @@ int SetEditorBodyOnly(EditorWindow* editor, bool bodyOnly) {
 int ForwardBodyOnlyKey(EditorWindow* editor, MSG* message) {
     if (!message || message->message != WM_KEYDOWN) return 0;
     if (message->wParam != VK_TAB && message->wParam != VK_RETURN) return 0;
-    if (editor->edgeInstance || !editor->mshtmlView) return 0;
-    HRESULT hr = editor->mshtmlView->TranslateAccelerator(message);
+    if (!editor->area) return 0;
+    HRESULT hr = editor->area->TranslateAccelerator(message);
     if (hr == S_FALSE) {
         HWND target = FindFocusTarget(editor->window);
         SendMessageW(target, WM_LBUTTONDOWN, 0, -1);
         SendMessageW(target, WM_LBUTTONUP, 0, -1);
-        hr = editor->mshtmlView->TranslateAccelerator(message);
+        hr = editor->area->TranslateAccelerator(message);
     }
     return hr == S_OK ? 1 : 0;
 }

@@ -1,8 +1,6 @@
 // The editor window's timers, its command message and the dropped-file hand-over.
 #include "document/MailSession.h"
-#include "engine/EditorBrowser.h"
 #include "host/AnsiBridge.h"
-#include "platform/htmlview/HtmlView.h"
 #include "host/DroppedFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
@@ -24,8 +22,7 @@ void OnCaretAdvance(EditorWindow* editor) {
 
 // The document of the IE view is complete: its pictures become attachments once it can be read.
 void OnImageCheck(EditorWindow* editor) {
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    if (!document || !editor->documentReady) {
+    if (!editor->area || !editor->area->HasDocument() || !editor->documentReady) {
         SetTimer(editor->window, kTimerImageCheck, 100, nullptr);
         return;
     }

@@ -7,10 +7,12 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PmHtmleEdgeSubApi.h"
+#include "engine/EditingArea.h"
 #include "text/AddBuffer.h"
 
 inline constexpr uint32_t kEditorWindowSignature = 0x12345678;
@@ -29,6 +31,9 @@ enum EditorField { kFieldBody = 0, kFieldFrom, kFieldSubject, kFieldTo, kFieldCc
 struct EditorWindow {
     uint32_t magic = kEditorWindowSignature;  // first field: the host-facing slots check it
     HWND window = nullptr;
+    // The editing area, whichever engine draws it; null while there is none. The document and
+    // window code go through it; the two engine objects below are the engine code's own.
+    std::unique_ptr<EditingArea> area;
     CEditorBrowser* mshtmlView = nullptr;      // the IE-engine editing view, or null
     CWndAmbientBypass* ambientHost = nullptr;  // parent object of the IE-engine view
     PmEdgeHandle edgeInstance = nullptr;       // the engine library's instance, or null

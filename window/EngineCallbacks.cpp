@@ -1,7 +1,7 @@
 // What the editor window does when the engine library reports focus, loads, keys and clicks.
 #include "window/EngineCallbacks.h"
 
-#include "engine/EngineBridge.h"
+#include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
@@ -24,34 +24,38 @@ EditorWindow* LiveRecord(void* context) {
 INT_PTR PMCALL EngineUnused(void*) { return 0; }
 
 INT_PTR PMCALL EngineGotFocus(void* context) {
-    EditorWindow* editor = LiveRecord(context);
-    if (!editor) return 0;
-    editor->currentField = kFieldBody;
-    editor->engineTabPending = false;
-    editor->tabTick = 0;
-    if (editor->firstFocusAfterLoad &&
-        GetTickCount() - editor->engineCreatedTick >= kFirstFocusSettleMs) {
-        editor->firstFocusAfterLoad = false;
-    }
-    return 0;
+    return barrier::Run("EngineGotFocus", INT_PTR{}, [&]() -> INT_PTR {
+        EditorWindow* editor = LiveRecord(context);
+        if (!editor) return 0;
+        editor->currentField = kFieldBody;
+        editor->engineTabPending = false;
+        editor->tabTick = 0;
+        if (editor->firstFocusAfterLoad &&
+            GetTickCount() - editor->engineCreatedTick >= kFirstFocusSettleMs) {
+            editor->firstFocusAfterLoad = false;
+        }
+        return 0;
+    });
 }
 
 INT_PTR PMCALL EngineNavigationCompleted(void* context) {
-    EditorWindow* editor = LiveRecord(context);
-    if (!editor) return 0;
-    if (editor->pendingHtml) {
-        // The body could not go through the temporary file: the blank page takes it instead.
-        BSTR pending = editor->pendingHtml;
-        editor->pendingHtml = nullptr;
-        if (Engine()) Engine()->ReplaceBodyInnerHTML(editor->edgeInstance, pending);
-        SysFreeString(pending);
-    }
-    editor->documentReady = true;
-    if (editor->currentField == kFieldBody) {
-        editor->firstFocusAfterLoad = true;
-        SetTimer(editor->window, kTimerEngineFocus, 100, nullptr);
-    }
-    return 0;
+    return barrier::Run("EngineNavigationCompleted", INT_PTR{}, [&]() -> INT_PTR {
+        EditorWindow* editor = LiveRecord(context);
+        if (!editor) return 0;
+        if (editor->pendingHtml) {
+            // The body could not go through the temporary file: the blank page takes it instead.
+            BSTR pending = editor->pendingHtml;
+            editor->pendingHtml = nullptr;
+            if (editor->area) editor->area->WriteBody(false, pending);
+            SysFreeString(pending);
+        }
+        editor->documentReady = true;
+        if (editor->currentField == kFieldBody) {
+            editor->firstFocusAfterLoad = true;
+            SetTimer(editor->window, kTimerEngineFocus, 100, nullptr);
+        }
+        return 0;
+    });
 }
 
 // The key assignment and the host's accelerators are not part of the editor yet: every key
@@ -59,20 +63,24 @@ INT_PTR PMCALL EngineNavigationCompleted(void* context) {
 INT_PTR PMCALL EngineAcceleratorKey(void*, int, int) { return 0; }
 
 INT_PTR PMCALL EngineMoveFocusRequested(void* context, int reason) {
-    EditorWindow* editor = LiveRecord(context);
-    if (!editor) return 0;
-    UINT_PTR timer = 0;
-    if (reason == kMoveFocusNext) timer = kTimerEngineTab;
-    if (reason == kMoveFocusPrevious) timer = kTimerEngineShiftTab;
-    if (timer == 0) return 0;
-    SetTimer(editor->window, timer, 20, nullptr);
-    PostMessageW(editor->window, WM_TIMER, timer, 0);
-    return 1;
+    return barrier::Run("EngineMoveFocusRequested", INT_PTR{}, [&]() -> INT_PTR {
+        EditorWindow* editor = LiveRecord(context);
+        if (!editor) return 0;
+        UINT_PTR timer = 0;
+        if (reason == kMoveFocusNext) timer = kTimerEngineTab;
+        if (reason == kMoveFocusPrevious) timer = kTimerEngineShiftTab;
+        if (timer == 0) return 0;
+        SetTimer(editor->window, timer, 20, nullptr);
+        PostMessageW(editor->window, WM_TIMER, timer, 0);
+        return 1;
+    });
 }
 
 INT_PTR PMCALL EngineClick(void* context, const wchar_t*) {
-    EditorWindow* editor = LiveRecord(context);
-    if (!editor) return 0;
-    SetTimer(editor->window, kTimerToolbarRefresh, 100, nullptr);
-    return 1;
+    return barrier::Run("EngineClick", INT_PTR{}, [&]() -> INT_PTR {
+        EditorWindow* editor = LiveRecord(context);
+        if (!editor) return 0;
+        SetTimer(editor->window, kTimerToolbarRefresh, 100, nullptr);
+        return 1;
+    });
 }

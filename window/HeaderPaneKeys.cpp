@@ -1,8 +1,6 @@
 // The keys of a full-mode editor window: the walk through the header fields and the editing
 // area, Tab in the editing area, the field buttons' Alt+Down and Esc.
 #include "engine/EditingCommand.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
 #include "host/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
@@ -24,8 +22,7 @@ DWORD StampTick() {
 }
 
 bool TextSelected(EditorWindow* editor) {
-    if (editor->edgeInstance && Engine()) return Engine()->IsSelecting(editor->edgeInstance) != 0;
-    return editor->mshtmlView && editor->mshtmlView->HasSelection() != 0;
+    return editor->area && editor->area->HasSelection();
 }
 
 void RunIndent(EditorWindow* editor, bool decrease) {
@@ -72,7 +69,8 @@ int PreviousField(const EditorWindow* editor) {
 void MoveToField(EditorWindow* editor, int field, bool pendingEngineTab) {
     editor->currentField = field;
     RestoreEditorFocusNow(editor);
-    if (field != kFieldBody || !editor->edgeInstance || !pendingEngineTab) return;
+    if (field != kFieldBody || !pendingEngineTab) return;
+    if (!editor->area || !editor->area->traits().focusByTab) return;
     editor->engineTabPending = false;
     editor->tabTick = StampTick();
     SynthesizeTab();
@@ -107,9 +105,7 @@ bool IsToolbarCombo(const EditorWindow* editor, HWND window) {
 // Keys for the engine library's own window stay with it: it reports Tab through its move-focus
 // notification (timers 108 and 109).
 bool IsEngineWindow(const EditorWindow* editor, HWND window) {
-    if (!editor->edgeInstance || !window) return false;
-    wchar_t name[64];
-    return GetClassNameW(window, name, 64) > 0 && wcsncmp(name, L"Chrome_WidgetWin_", 17) == 0;
+    return editor->area && editor->area->IsContentWindow(window);
 }
 
 // Any Tab ends the hand-over of a Tab the editor synthesized; the synthesized one itself, coming

@@ -1,0 +1,93 @@
+// The editing area of an editor window, whichever engine draws it: the IE-engine view
+// (CEditorBrowser) or the engine library (PmHtmleEdgeSub). The document and window code ask
+// this interface, never the engine behind it; what the two engines do differently is either
+// inside an implementation or told by its traits.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "PmHtmleEdgeSubApi.h"
+
+class CEditorBrowser;
+
+// Calls an engine cannot answer fail with this.
+inline constexpr HRESULT kAreaCannot = E_NOTIMPL;
+
+class EditingArea {
+public:
+    // What the editor does around an area, where the engines differ.
+    struct Traits {
+        // The body carries contenteditable while edited (instead of the document's design
+        // mode): it is added before loading and taken off again when the document is read.
+        bool bodyEditableByAttribute = false;
+        // The engine keeps no modified flag of its own: the editor compares the document read
+        // back with the one it loaded and tells the host.
+        bool comparesSourceForModified = false;
+        // The document can be read and written in pieces (the caret's element, the body's
+        // outer HTML, the charset, a search, a marker at the caret); without it the picture
+        // check always looks at the whole body and the editor's extras that need a document
+        // (charset follow-up, replacing the mail, the caret hand-back, attachment offers) stay
+        // off.
+        bool documentAccess = false;
+        // A slow first display is noted for the settings (the IE view's emulation check).
+        bool timesNavigation = false;
+        // The area lives as long as its window and may be parked with it for another mail;
+        // otherwise it goes when the editor closes and is only hidden when the editor hides.
+        bool parksWithWindow = false;
+        // The web content takes the focus from a Tab the editor types into it, and hands a Tab
+        // at its edge back through the engine's move-focus notice.
+        bool focusByTab = false;
+    };
+
+    virtual ~EditingArea() = default;
+    virtual Traits traits() const = 0;
+
+    // The area's window in the editor's client; null while it has none.
+    virtual HWND Window() = 0;
+    virtual void Place(int x, int y, int width, int height) = 0;
+    virtual void Zoom(int percent) = 0;
+    virtual void Navigate(const wchar_t* url) = 0;
+    virtual bool HasSelection() = 0;
+    // A navigation or load still runs.
+    virtual bool IsBusy() = 0;
+
+    // The whole document as the host gets it back (before the editor restores its prolog).
+    virtual HRESULT ReadDocument(std::wstring* html) = 0;
+    // The body's inner HTML, or the outer HTML of the element at the caret.
+    virtual HRESULT ReadBody(bool caretElement, std::wstring* html) = 0;
+    virtual HRESULT WriteBody(bool caretElement, const wchar_t* html) = 0;
+    virtual HRESULT ReadBodyOuter(std::wstring* html) = 0;
+    // Text at the caret; line breaks become new paragraphs as if typed.
+    virtual HRESULT InsertText(const wchar_t* text) = 0;
+    virtual HRESULT InsertImage(const wchar_t* path) = 0;
+    // S_OK and *found, the match selected and scrolled into view.
+    virtual HRESULT FindText(const wchar_t* text, bool* found) = 0;
+    virtual HRESULT GetCharset(std::wstring* charset) = 0;
+    virtual HRESULT PutCharset(const wchar_t* charset) = 0;
+    // A document is shown that the editor can work on.
+    virtual bool HasDocument() = 0;
+    // A window of the area's web content that keeps its own keys (a Tab at its edge comes back
+    // through the engine's move-focus notice instead of the editor's field walk).
+    virtual bool IsContentWindow(HWND window) = 0;
+    // The caret in the area window's client coordinates: S_OK when it is shown, S_FALSE when
+    // it is hidden.
+    virtual HRESULT GetCaretLocation(POINT* point) = 0;
+    // Puts back the selection the content had when it lost the focus.
+    virtual HRESULT RestoreSelection() = 0;
+    // Offers a key message to the area's document first: S_OK when it took the key.
+    virtual HRESULT TranslateAccelerator(const MSG* message) = 0;
+    virtual void Show(bool visible) = 0;
+    // Ends design mode of the shown document before another is loaded over it.
+    virtual void LeaveDesignMode() = 0;
+    // The line the host's log gets before a save, or null.
+    virtual const char* PreSaveLogLine() = 0;
+    // The text of a failed WriteBody for the host's log.
+    virtual std::string WriteFailureText(bool caretElement, HRESULT hr) = 0;
+};
+
+// The areas over the two engines; they use, but do not own, the engine objects.
+std::unique_ptr<EditingArea> MakeIeViewArea(CEditorBrowser* view);
+std::unique_ptr<EditingArea> MakeEngineLibraryArea(PmEdgeHandle instance);

@@ -1,0 +1,134 @@
+// The editing area over the engine library PmHtmleEdgeSub, through its function table.
+#include <windows.h>
+#include <oleauto.h>
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <wchar.h>
+
+#include "engine/EditingArea.h"
+#include "engine/EngineBridge.h"
+#include "host/Settings.h"
+#include "text/JsonString.h"
+
+namespace {
+
+constexpr int kFormatInsertImage = 13;
+
+// A BSTR the engine handed over, freed on every path.
+struct OwnedBstr {
+    BSTR text = nullptr;
+    ~OwnedBstr() { SysFreeString(text); }
+};
+
+bool IsBrowserWidget(HWND window) {
+    wchar_t name[64];
+    return window != nullptr && GetClassNameW(window, name, 64) > 0 &&
+           wcsncmp(name, L"Chrome_WidgetWin_", 17) == 0;
+}
+
+class EngineLibraryArea final : public EditingArea {
+public:
+    explicit EngineLibraryArea(PmEdgeHandle instance) : instance_(instance) {}
+
+    Traits traits() const override {
+        Traits t;
+        t.bodyEditableByAttribute = (Settings().detail & kDetailEdgeDesignMode) == 0;
+        t.comparesSourceForModified = true;
+        t.focusByTab = true;
+        return t;
+    }
+
+    HWND Window() override { return nullptr; }
+
+    void Place(int x, int y, int width, int height) override {
+        if (Engine()) Engine()->SetEdgeWindowPos(instance_, x, y, width, height);
+    }
+
+    void Zoom(int percent) override {
+        if (Engine()) Engine()->SetZoom(instance_, percent);
+    }
+
+    void Navigate(const wchar_t* url) override {
+        if (Engine()) Engine()->NavigateW(instance_, url);
+    }
+
+    bool HasSelection() override { return Engine() && Engine()->IsSelecting(instance_) != 0; }
+    bool IsBusy() override { return false; }
+
+    // The engine gives the source as a JSON string literal.
+    HRESULT ReadDocument(std::wstring* html) override {
+        if (!Engine()) return E_FAIL;
+        OwnedBstr source;
+        source.text = Engine()->GetDocumentSourceBSTR(instance_);
+        if (!source.text) return E_FAIL;
+        *html = DecodeJsonString(source.text, SysStringLen(source.text));
+        return S_OK;
+    }
+
+    HRESULT ReadBody(bool caretElement, std::wstring* html) override {
+        if (caretElement) return kAreaCannot;
+        if (!Engine()) return E_FAIL;
+        OwnedBstr body;
+        body.text = Engine()->GetBodyInnerHTML(instance_);
+        if (!body.text) return E_FAIL;
+        html->assign(body.text, SysStringLen(body.text));
+        return S_OK;
+    }
+
+    HRESULT WriteBody(bool caretElement, const wchar_t* html) override {
+        if (caretElement) return kAreaCannot;
+        return Engine() && Engine()->ReplaceBodyInnerHTML(instance_, html) ? S_OK : E_FAIL;
+    }
+
+    HRESULT ReadBodyOuter(std::wstring*) override { return kAreaCannot; }
+
+    HRESULT InsertText(const wchar_t* text) override {
+        if (Engine()) Engine()->InsertTextAtCaret(instance_, text);
+        return S_OK;
+    }
+
+    HRESULT InsertImage(const wchar_t* path) override {
+        return Engine() && Engine()->ExecFormatCommand(instance_, kFormatInsertImage, path)
+                   ? S_OK
+                   : E_FAIL;
+    }
+
+    HRESULT FindText(const wchar_t*, bool* found) override {
+        *found = false;
+        return kAreaCannot;
+    }
+
+    HRESULT GetCharset(std::wstring*) override { return kAreaCannot; }
+    HRESULT PutCharset(const wchar_t*) override { return kAreaCannot; }
+    bool HasDocument() override { return true; }
+    // The engine's content windows are the browser's own widgets.
+    bool IsContentWindow(HWND window) override { return IsBrowserWidget(window); }
+    HRESULT GetCaretLocation(POINT*) override { return kAreaCannot; }
+    HRESULT RestoreSelection() override {
+        return Engine() && Engine()->RestoreSelection(instance_) ? S_OK : E_FAIL;
+    }
+
+    HRESULT TranslateAccelerator(const MSG*) override { return kAreaCannot; }
+
+    void Show(bool visible) override {
+        if (Engine()) Engine()->ShowHide(instance_, visible ? 1 : 0);
+    }
+
+    void LeaveDesignMode() override {}
+
+    const char* PreSaveLogLine() override { return nullptr; }
+
+    std::string WriteFailureText(bool, HRESULT) override { return "ReplaceBodyInnerHTML failed"; }
+
+private:
+    PmEdgeHandle instance_;
+};
+
+}  // namespace
+
+std::unique_ptr<EditingArea> MakeEngineLibraryArea(PmEdgeHandle instance) {
+    if (instance == nullptr) return nullptr;
+    return std::make_unique<EngineLibraryArea>(instance);
+}

@@ -1,0 +1,168 @@
+// The editing area over the IE-engine view: the document calls of platform/htmlview.
+#include <windows.h>
+#include <oleauto.h>
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/EditingArea.h"
+#include "engine/EditorBrowser.h"
+#include "platform/htmlview/HtmlView.h"
+
+namespace {
+
+constexpr LPARAM kReturnDown = 0x001C0001;
+constexpr LPARAM kReturnUp = static_cast<LPARAM>(0xC01C0001u);
+
+void SendReturnKeystrokes(HWND target) {
+    SendMessageW(target, WM_KEYDOWN, VK_RETURN, kReturnDown);
+    SendMessageW(target, WM_CHAR, 13, kReturnDown);
+    SendMessageW(target, WM_KEYUP, VK_RETURN, kReturnUp);
+}
+
+class IeViewArea final : public EditingArea {
+public:
+    explicit IeViewArea(CEditorBrowser* view) : view_(view) {}
+
+    Traits traits() const override {
+        Traits t;
+        t.documentAccess = true;
+        t.timesNavigation = true;
+        t.parksWithWindow = true;
+        return t;
+    }
+
+    HWND Window() override { return view_->Window(); }
+
+    void Place(int x, int y, int width, int height) override {
+        SetWindowPos(view_->Window(), nullptr, x, y, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void Zoom(int percent) override {
+        view_->OpticalZoom(percent);  // a view that refuses keeps its zoom
+    }
+
+    void Navigate(const wchar_t* url) override { view_->Navigate(url); }
+    bool HasSelection() override { return view_->HasSelection() != 0; }
+    bool IsBusy() override { return view_->IsBusy(); }
+
+    HRESULT ReadDocument(std::wstring* html) override {
+        pmv::Document* document = view_->GetDocument();
+        return document ? document->GetTopOuterHtml(html) : E_FAIL;
+    }
+
+    HRESULT ReadBody(bool caretElement, std::wstring* html) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        return caretElement ? document->GetCaretElementOuterHtml(html)
+                            : document->GetBodyInnerHtml(html);
+    }
+
+    HRESULT WriteBody(bool caretElement, const wchar_t* html) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        return caretElement ? document->PutCaretElementOuterHtml(html)
+                            : document->PutBodyInnerHtml(html);
+    }
+
+    HRESULT ReadBodyOuter(std::wstring* html) override {
+        pmv::Document* document = view_->GetDocument();
+        return document ? document->GetBodyOuterHtml(html) : E_FAIL;
+    }
+
+    HRESULT InsertText(const wchar_t* text) override {
+        pmv::Document* document = view_->GetDocument();
+        bool visible = false;
+        if (!document || FAILED(document->IsCaretVisible(&visible))) return E_FAIL;
+        // The view takes text a line at a time; a typed Enter makes each new paragraph, as the
+        // editing rules of the document would for the user.
+        const std::wstring wide(text);
+        HWND server = view_->ServerWindow();
+        size_t at = 0;
+        while (at < wide.size()) {
+            size_t end = at;
+            while (end < wide.size() && wide[end] != L'\r' && wide[end] != L'\n') ++end;
+            if (end > at) document->InsertTextAtCaret(wide.substr(at, end - at).c_str());
+            if (end >= wide.size()) break;
+            end += (wide[end] == L'\r' && end + 1 < wide.size() && wide[end + 1] == L'\n') ? 2 : 1;
+            SendReturnKeystrokes(server);
+            at = end;
+        }
+        return S_OK;
+    }
+
+    HRESULT InsertImage(const wchar_t* path) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(path);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = document->ExecCommand(L"InsertImage", false, &value, &done);
+        VariantClear(&value);
+        if (FAILED(hr)) return hr;
+        return done == VARIANT_TRUE ? S_OK : E_FAIL;
+    }
+
+    HRESULT FindText(const wchar_t* text, bool* found) override {
+        *found = false;
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return S_OK;  // nothing shown: nothing found
+        std::unique_ptr<pmv::TextRange> range;
+        if (SUCCEEDED(document->CreateRange(&range)) && range &&
+            SUCCEEDED(range->FindText(text, false, found)) && *found) {
+            range->Select();
+            range->ScrollIntoView(true);
+        }
+        return S_OK;
+    }
+
+    HRESULT GetCharset(std::wstring* charset) override {
+        pmv::Document* document = view_->GetDocument();
+        return document ? document->GetCharset(charset) : E_FAIL;
+    }
+
+    HRESULT PutCharset(const wchar_t* charset) override {
+        pmv::Document* document = view_->GetDocument();
+        return document ? document->PutCharset(charset) : E_FAIL;
+    }
+
+    bool HasDocument() override { return view_->GetDocument() != nullptr; }
+    bool IsContentWindow(HWND) override { return false; }
+    HRESULT GetCaretLocation(POINT* point) override { return view_->GetCaretLocation(point); }
+    HRESULT RestoreSelection() override { return kAreaCannot; }
+
+    HRESULT TranslateAccelerator(const MSG* message) override {
+        return view_->TranslateAccelerator(message);
+    }
+
+    void Show(bool visible) override {
+        ShowWindow(view_->Window(), visible ? SW_SHOWNA : SW_HIDE);
+    }
+
+    void LeaveDesignMode() override {
+        if (pmv::Document* document = view_->GetDocument()) document->PutDesignMode(L"Off");
+    }
+
+    const char* PreSaveLogLine() override { return "HtmlEditor: PreSaveMail"; }
+
+    std::string WriteFailureText(bool caretElement, HRESULT hr) override {
+        char line[64];
+        snprintf(line, sizeof line, "%s failed, code=%08X",
+                 caretElement ? "put_outerHTML" : "put_innerHTML", static_cast<unsigned>(hr));
+        return line;
+    }
+
+private:
+    CEditorBrowser* view_;
+};
+
+}  // namespace
+
+std::unique_ptr<EditingArea> MakeIeViewArea(CEditorBrowser* view) {
+    if (view == nullptr) return nullptr;
+    return std::make_unique<IeViewArea>(view);
+}
