@@ -4,6 +4,7 @@
 
 #include "edgesub/Edge.h"
 #include "edgesub/EdgeState.h"
+#include "platform/Barrier.h"
 
 namespace edgesub {
 
@@ -42,11 +43,13 @@ INT_PTR OnCommand(HWND dialog, WORD id) {
 }
 
 INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
-        case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
-        default: return FALSE;
-    }
+    return barrier::Run("FindDialogProc", INT_PTR{}, [&]() -> INT_PTR {
+        switch (message) {
+            case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
+            case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));
+            default: return FALSE;
+        }
+    });
 }
 
 }  // namespace

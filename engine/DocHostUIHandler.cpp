@@ -1,17 +1,20 @@
 #include "engine/DocHostUIHandler.h"
 
 #include "engine/ContextMenu.h"
+#include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 
 HRESULT CDocHostUIHandler::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDocHostUIHandler) {
-        *object = static_cast<IDocHostUIHandler*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return barrier::RunHr("CDocHostUIHandler::QueryInterface", [&]() -> HRESULT {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDocHostUIHandler) {
+            *object = static_cast<IDocHostUIHandler*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    });
 }
 
 ULONG CDocHostUIHandler::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
@@ -23,30 +26,40 @@ ULONG CDocHostUIHandler::Release() {
 }
 
 HRESULT CDocHostUIHandler::ShowContextMenu(DWORD, POINT* point, IUnknown*, IDispatch*) {
-    // A window that only shows mails keeps the document's own menu.
-    if (owner_ == nullptr || owner_->bodyOnly) return S_FALSE;
-    POINT at{};
-    if (point != nullptr) at = *point;
-    ShowEditingContextMenu(owner_, at);
-    return S_OK;
+    return barrier::RunHr("CDocHostUIHandler::ShowContextMenu", [&]() -> HRESULT {
+        // A window that only shows mails keeps the document's own menu.
+        if (owner_ == nullptr || owner_->bodyOnly) return S_FALSE;
+        POINT at{};
+        if (point != nullptr) at = *point;
+        ShowEditingContextMenu(owner_, at);
+        return S_OK;
+    });
 }
 
 HRESULT CDocHostUIHandler::GetOptionKeyPath(LPOLESTR* key, DWORD) {
-    if (key != nullptr) *key = nullptr;
-    return S_OK;
+    return barrier::RunHr("CDocHostUIHandler::GetOptionKeyPath", [&]() -> HRESULT {
+        if (key != nullptr) *key = nullptr;
+        return S_OK;
+    });
 }
 
 HRESULT CDocHostUIHandler::GetExternal(IDispatch** dispatch) {
-    if (dispatch != nullptr) *dispatch = nullptr;
-    return S_OK;
+    return barrier::RunHr("CDocHostUIHandler::GetExternal", [&]() -> HRESULT {
+        if (dispatch != nullptr) *dispatch = nullptr;
+        return S_OK;
+    });
 }
 
 HRESULT CDocHostUIHandler::TranslateUrl(DWORD, LPWSTR, LPWSTR* out) {
-    if (out != nullptr) *out = nullptr;
-    return S_OK;
+    return barrier::RunHr("CDocHostUIHandler::TranslateUrl", [&]() -> HRESULT {
+        if (out != nullptr) *out = nullptr;
+        return S_OK;
+    });
 }
 
 HRESULT CDocHostUIHandler::FilterDataObject(IDataObject*, IDataObject** out) {
-    if (out != nullptr) *out = nullptr;
-    return S_OK;
+    return barrier::RunHr("CDocHostUIHandler::FilterDataObject", [&]() -> HRESULT {
+        if (out != nullptr) *out = nullptr;
+        return S_OK;
+    });
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
@@ -44,14 +45,16 @@ size_t BuildDroppedFileList(HDROP drop, wchar_t* list, size_t capacity) {
 }
 
 HRESULT CDropTarget::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-        *object = static_cast<IDropTarget*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return barrier::RunHr("CDropTarget::QueryInterface", [&]() -> HRESULT {
+        if (object == nullptr) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+            *object = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    });
 }
 
 ULONG CDropTarget::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
@@ -66,21 +69,25 @@ ULONG CDropTarget::Release() {
 }
 
 HRESULT CDropTarget::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
-    if (data == nullptr) return E_UNEXPECTED;
-    FORMATETC files = FormatOf(CF_HDROP);
-    FORMATETC group = FormatOf(FileGroupFormat());
-    if (data->QueryGetData(&files) == S_OK || data->QueryGetData(&group) == S_OK) {
-        if (effect != nullptr) *effect = DROPEFFECT_COPY;
-        return S_OK;
-    }
-    // Text, HTML and everything else stay out of the editing area.
-    if (effect != nullptr) *effect = DROPEFFECT_NONE;
-    return E_UNEXPECTED;
+    return barrier::RunHr("CDropTarget::DragEnter", [&]() -> HRESULT {
+        if (data == nullptr) return E_UNEXPECTED;
+        FORMATETC files = FormatOf(CF_HDROP);
+        FORMATETC group = FormatOf(FileGroupFormat());
+        if (data->QueryGetData(&files) == S_OK || data->QueryGetData(&group) == S_OK) {
+            if (effect != nullptr) *effect = DROPEFFECT_COPY;
+            return S_OK;
+        }
+        // Text, HTML and everything else stay out of the editing area.
+        if (effect != nullptr) *effect = DROPEFFECT_NONE;
+        return E_UNEXPECTED;
+    });
 }
 
 HRESULT CDropTarget::DragOver(DWORD, POINTL, DWORD* effect) {
-    if (effect != nullptr) *effect = DROPEFFECT_COPY;
-    return S_OK;
+    return barrier::RunHr("CDropTarget::DragOver", [&]() -> HRESULT {
+        if (effect != nullptr) *effect = DROPEFFECT_COPY;
+        return S_OK;
+    });
 }
 
 bool CDropTarget::DropFiles(IDataObject* data) {
@@ -118,7 +125,9 @@ bool CDropTarget::DropFileGroup(IDataObject* data) {
 }
 
 HRESULT CDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD*) {
-    if (data == nullptr || owner_ == nullptr) return S_OK;
-    if (!DropFiles(data)) DropFileGroup(data);
-    return S_OK;
+    return barrier::RunHr("CDropTarget::Drop", [&]() -> HRESULT {
+        if (data == nullptr || owner_ == nullptr) return S_OK;
+        if (!DropFiles(data)) DropFileGroup(data);
+        return S_OK;
+    });
 }

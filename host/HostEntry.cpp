@@ -11,6 +11,7 @@
 #include "host/RegistryBinding.h"
 #include "host/Settings.h"
 #include "host/SystemInfo.h"
+#include "platform/Barrier.h"
 #include "platform/ScopedWin.h"
 
 namespace {
@@ -49,61 +50,70 @@ void ShowHostTooOldMessage() {
 extern "C" {
 
 INT_PTR PMCALL NotifyPellimorInfo(const PmHostLanguageInfo* info) {
-    ProcessState& p = Process();
-    p.applicationTitle = kJapaneseTitle;
-    p.moduleInstance = ThisModule();
-    p.resourceModule = p.moduleInstance;
-    p.englishTexts = (info != nullptr && info->english != 0) ? 1 : 0;
-    if (!p.englishTexts) return 0;
+    return barrier::Run("NotifyPellimorInfo", INT_PTR{}, [&]() -> INT_PTR {
+        ProcessState& p = Process();
+        p.applicationTitle = kJapaneseTitle;
+        p.moduleInstance = ThisModule();
+        p.resourceModule = p.moduleInstance;
+        p.englishTexts = (info != nullptr && info->english != 0) ? 1 : 0;
+        if (!p.englishTexts) return 0;
 
-    HMODULE english = LoadEnglishResourceModule();
-    if (!english) {
-        p.englishTexts = 0;
-        return 0;
-    }
-    p.resourceModule = english;
-    p.applicationTitle = kEnglishTitle;
-    return reinterpret_cast<INT_PTR>(p.applicationTitle);
+        HMODULE english = LoadEnglishResourceModule();
+        if (!english) {
+            p.englishTexts = 0;
+            return 0;
+        }
+        p.resourceModule = english;
+        p.applicationTitle = kEnglishTitle;
+        return reinterpret_cast<INT_PTR>(p.applicationTitle);
+    });
 }
 
 const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* services) {
-    ProcessState& p = Process();
-    LibraryInstance();  // records the module instance when the loader has not
+    return barrier::Run(
+        "HtmlEditorEntry", static_cast<const PmEditorFunctionTable*>(nullptr),
+        [&]() -> const PmEditorFunctionTable* {
+            ProcessState& p = Process();
+            LibraryInstance();  // records the module instance when the loader has not
 
-    {
-        ScopedScreenDC screen;
-        p.screenDpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
-    }
+            {
+                ScopedScreenDC screen;
+                p.screenDpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSY) : 96;
+            }
 
-    BindRegistryLibrary();
+            BindRegistryLibrary();
 
-    p.resourceModule = p.englishTexts && p.resourceModule ? p.resourceModule : p.moduleInstance;
+            p.resourceModule =
+                p.englishTexts && p.resourceModule ? p.resourceModule : p.moduleInstance;
 
-    const WindowsVersionFlags version = WindowsVersionFromGetVersion(GetVersion());
-    p.vista = version.vista;
-    p.windows7 = version.windows7;
-    p.windows10 = version.windows10;
+            const WindowsVersionFlags version = WindowsVersionFromGetVersion(GetVersion());
+            p.vista = version.vista;
+            p.windows7 = version.windows7;
+            p.windows10 = version.windows10;
 
-    // Decided before any window or dialog exists, since every text call depends on it.
-    p.nonJapaneseSystem = IsNonJapaneseSystem(GetACP(), GetOEMCP());
-    if (p.nonJapaneseSystem) SwitchAnsiBridgeToWide();
+            // Decided before any window or dialog exists, since every text call depends on it.
+            p.nonJapaneseSystem = IsNonJapaneseSystem(GetACP(), GetOEMCP());
+            if (p.nonJapaneseSystem) SwitchAnsiBridgeToWide();
 
-    if (p.vista && ReadEmulationValueWithFallback() >= 11000) p.ie11Emulation = 1;
+            if (p.vista && ReadEmulationValueWithFallback() >= 11000) p.ie11Emulation = 1;
 
-    LoadSettings();
+            LoadSettings();
 
-    if (services) memcpy(&p.services, services, sizeof p.services);
+            if (services) memcpy(&p.services, services, sizeof p.services);
 
-    auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
-    const int hostVersionNumber = hostVersion ? hostVersion() : 0;
-    if (hostVersionNumber >= kMinimumHostVersion) return &EditorFunctionTables().table;
-    ShowHostTooOldMessage();
-    return nullptr;
+            auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
+            const int hostVersionNumber = hostVersion ? hostVersion() : 0;
+            if (hostVersionNumber >= kMinimumHostVersion) return &EditorFunctionTables().table;
+            ShowHostTooOldMessage();
+            return nullptr;
+        });
 }
 
 int PMCALL GetHtmlEditorVersion() {
-    FileVersion v = ReadModuleFileVersion(LibraryInstance());
-    return v.valid ? v.major * 100 + v.minor * 10 + v.third : 0;
+    return barrier::Run("GetHtmlEditorVersion", int{}, [&]() -> int {
+        FileVersion v = ReadModuleFileVersion(LibraryInstance());
+        return v.valid ? v.major * 100 + v.minor * 10 + v.third : 0;
+    });
 }
 
 }  // extern "C"

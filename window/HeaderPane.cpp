@@ -7,6 +7,7 @@
 #include "host/AnsiBridge.h"
 #include "host/ProcessState.h"
 #include "host/SystemInfo.h"
+#include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPaneInternal.h"
 
@@ -49,17 +50,19 @@ void MeasureRows(HWND pane, EditorWindow* editor) {
 // the focus instead.
 LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                             DWORD_PTR) {
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(button, ButtonProc, kButtonSubclassId);
-    const LRESULT result = DefSubclassProc(button, message, wParam, lParam);
-    if (message != WM_LBUTTONUP || !IsWindow(button)) return result;
-    const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
-    if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-        SendMessageW(button, BM_SETSTYLE, (style & ~BS_TYPEMASK) | BS_PUSHBUTTON, TRUE);
-    HWND pane = GetParent(button);
-    const int row = RowOfControl(GetDlgCtrlID(button), kPaneButtonIds);
-    HWND edit = row >= 0 ? GetDlgItem(pane, kPaneEditIds[row]) : nullptr;
-    if (edit && IsWindowEnabled(edit)) SetFocus(edit);
-    return result;
+    return barrier::Run("ButtonProc", LRESULT{}, [&]() -> LRESULT {
+        if (message == WM_NCDESTROY) RemoveWindowSubclass(button, ButtonProc, kButtonSubclassId);
+        const LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+        if (message != WM_LBUTTONUP || !IsWindow(button)) return result;
+        const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            SendMessageW(button, BM_SETSTYLE, (style & ~BS_TYPEMASK) | BS_PUSHBUTTON, TRUE);
+        HWND pane = GetParent(button);
+        const int row = RowOfControl(GetDlgCtrlID(button), kPaneButtonIds);
+        HWND edit = row >= 0 ? GetDlgItem(pane, kPaneEditIds[row]) : nullptr;
+        if (edit && IsWindowEnabled(edit)) SetFocus(edit);
+        return result;
+    });
 }
 
 void OnButtonClicked(EditorWindow* editor, int row) {
@@ -160,14 +163,16 @@ INT_PTR OnDpiChangedBeforeParent(HWND pane) {
 }
 
 INT_PTR CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG: return OnInitDialog(pane, lParam);
-        case WM_COMMAND: return OnCommand(pane, wParam);
-        case WM_SIZE: return OnPaneSize(pane);
-        case kMsgPaneRemeasure: return OnRemeasure(pane);
-        case WM_DPICHANGED_BEFOREPARENT: return OnDpiChangedBeforeParent(pane);
-        default: return FALSE;
-    }
+    return barrier::Run("PaneProc", INT_PTR{}, [&]() -> INT_PTR {
+        switch (message) {
+            case WM_INITDIALOG: return OnInitDialog(pane, lParam);
+            case WM_COMMAND: return OnCommand(pane, wParam);
+            case WM_SIZE: return OnPaneSize(pane);
+            case kMsgPaneRemeasure: return OnRemeasure(pane);
+            case WM_DPICHANGED_BEFOREPARENT: return OnDpiChangedBeforeParent(pane);
+            default: return FALSE;
+        }
+    });
 }
 
 }  // namespace
