@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include "text/ExtSjis.h"
+
 std::wstring ProgramFolder() {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -65,16 +67,18 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return ok;
 }
 
+// The host's texts are in the editor's code page 932 forms: converted by the editor's own
+// text library, so the test host and the editor can never disagree on a character.
 std::string Narrow932(const std::wstring& wide) {
-    int n = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(932, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
+    std::string out(wide.size() * 4, '\0');
+    const char* end = WideToText(out.data(), wide.data(), static_cast<int>(wide.size()));
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
 }
 
 std::wstring Wide932(const std::string& text) {
-    int n = MultiByteToWideChar(932, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(932, 0, text.c_str(), -1, out.data(), n);
+    std::wstring out(text.size(), L'\0');
+    const wchar_t* end = TextToWide(out.data(), text.data(), static_cast<int>(text.size()));
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
 }

@@ -26,12 +26,7 @@ std::string MailTextOfUtf8(const std::string& utf8) {
         if (c == L'\n') crlf += L'\r';
         crlf += c;
     }
-    n = WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), nullptr, 0,
-                            nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(932, 0, crlf.c_str(), static_cast<int>(crlf.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
+    return Narrow932(crlf);
 }
 
 void Key(WORD key, bool up) {
@@ -144,9 +139,7 @@ int RunMailJob(const PmEditorFunctionTable* table, HWND hostWindow, const MailJo
     const std::string line = MailTextOfUtf8("\nP.S. 写真をもう一枚添付します。");
     printf("insert_text %d\n", table->InsertText(window, line.c_str()));
     const std::wstring stamp = options.sampleDir + L"inserted-stamp.png";
-    char stampPath[MAX_PATH];
-    WideCharToMultiByte(932, 0, stamp.c_str(), -1, stampPath, MAX_PATH, nullptr, nullptr);
-    printf("insert_image %d\n", table->InsertImage(window, stampPath));
+    printf("insert_image %d\n", table->InsertImage(window, Narrow932(stamp).c_str()));
     PumpFor(800);
 
     printf("pre_save %d\n", table->PreSaveMail(window));

@@ -38,12 +38,7 @@ void CopyOut(char* buffer, int size, const std::string& text) {
     buffer[n] = 0;
 }
 
-std::string Narrow(const std::wstring& wide) {
-    int n = WideCharToMultiByte(932, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(932, 0, wide.c_str(), -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
+std::string Narrow(const std::wstring& wide) { return Narrow932(wide); }
 
 // --- services -----------------------------------------------------------------------------
 HMODULE PMCALL SvcGetHostModule() { return GetModuleHandleW(nullptr); }
