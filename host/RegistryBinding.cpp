@@ -4,6 +4,7 @@
 
 #include "host/AnsiBridge.h"
 #include "host/ProcessState.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 
@@ -36,8 +37,17 @@ bool BindLibrary(HMODULE library, RegistryFunctions& r) {
     return true;
 }
 
-void BindSystem(RegistryFunctions& r) {
+// The library whose functions the table holds: kept while they are in use, released once
+// another binding has replaced them. Never released at unload, where freeing a library under
+// the loader lock is not allowed.
+ScopedModule& BoundLibrary() {
+    static ScopedModule* library = new ScopedModule;
+    return *library;
+}
+
+void BindSystem(RegistryFunctions& r, ScopedModule& holder) {
     HMODULE advapi = LoadLibraryW(L"ADVAPI32.DLL");
+    holder.reset(advapi);
     Take(advapi, "RegOpenKeyExA", r.openKey);
     Take(advapi, "RegCreateKeyExA", r.createKey);
     Take(advapi, "RegCloseKey", r.closeKey);
@@ -62,20 +72,21 @@ void BindRegistryLibraryFrom(const wchar_t* folder) {
     size_t n = wcsnlen(folder, MAX_PATH);
     const bool slash = n > 0 && folder[n - 1] == L'\\';
     RegistryFunctions r{};
-    HMODULE library = nullptr;
+    ScopedModule library;
     // No folder, or a path that would not fit in MAX_PATH, names no library.
     if (n > 0 && n + (slash ? 0 : 1) + wcslen(kName) < MAX_PATH) {
         wmemcpy(path, folder, n);
         if (!slash) path[n++] = L'\\';
         wcscpy(path + n, kName);
-        library = LoadLibraryW(path);
+        library.reset(LoadLibraryW(path));
     }
     if (library) {
-        BindLibrary(library, r);
+        BindLibrary(library.get(), r);
     } else {
-        BindSystem(r);
+        BindSystem(r, library);
     }
     MutableRegistry() = r;
+    BoundLibrary() = std::move(library);
 }
 
 void BindRegistryLibrary() {

@@ -1,7 +1,7 @@
 // The window pool and its lock.
 #include "window/EditorPool.h"
 
-#include <stdio.h>
+#include <mutex>
 
 #include "window/EditorWindow.h"
 
@@ -17,44 +17,16 @@ struct PoolEntry {
 PoolEntry g_pool[kEditorPoolSize];
 int g_used = 0;  // only grows; a taken window leaves an empty entry behind
 
-constexpr DWORD kPoolLockWaitMs = 1000;
-
-HANDLE PoolMutex() {
-    static HANDLE mutex = [] {
-        // Named per process: the pool is the process's, not the machine's.
-        wchar_t name[64];
-        swprintf(name, 64, L"Local\\PmHtmlEditWindowPool.%lu", GetCurrentProcessId());
-        return CreateMutexW(nullptr, FALSE, name);
-    }();
-    return mutex;
-}
-
-class PoolLock {
-public:
-    PoolLock() {
-        HANDLE mutex = PoolMutex();
-        if (!mutex) return;
-        DWORD wait = WaitForSingleObject(mutex, kPoolLockWaitMs);
-        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    }
-    ~PoolLock() {
-        if (held_) ReleaseMutex(PoolMutex());
-    }
-    PoolLock(const PoolLock&) = delete;
-    PoolLock& operator=(const PoolLock&) = delete;
-    bool Held() const { return held_; }
-
-private:
-    bool held_ = false;
-};
+// The pool is the process's own: a lock of the process guards it (editor windows of several
+// UI threads share it).
+std::mutex g_poolLock;
 
 bool EntryAlive(const PoolEntry& entry) { return EditorFromWindow(entry.window) == entry.record; }
 
 }  // namespace
 
 EditorWindow* TakePooledEditor() {
-    PoolLock lock;
-    if (!lock.Held()) return nullptr;
+    std::lock_guard<std::mutex> lock(g_poolLock);
     const DWORD thread = GetCurrentThreadId();
     for (int i = 0; i < g_used; ++i) {
         PoolEntry& entry = g_pool[i];
@@ -72,8 +44,7 @@ EditorWindow* TakePooledEditor() {
 }
 
 bool ParkEditor(EditorWindow* editor) {
-    PoolLock lock;
-    if (!lock.Held()) return false;
+    std::lock_guard<std::mutex> lock(g_poolLock);
     if (g_used < kEditorPoolSize) {
         g_pool[g_used++] = PoolEntry{editor->window, editor};
         return true;
@@ -87,8 +58,7 @@ bool ParkEditor(EditorWindow* editor) {
 }
 
 void ForgetPooledEditor(const EditorWindow* editor) {
-    PoolLock lock;
-    if (!lock.Held()) return;
+    std::lock_guard<std::mutex> lock(g_poolLock);
     for (int i = 0; i < g_used; ++i) {
         if (g_pool[i].record == editor) g_pool[i] = PoolEntry{};
     }

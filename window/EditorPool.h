@@ -13,7 +13,7 @@ inline constexpr int kEditorPoolSize = 32;
 // is gone on the way. Null when none fits or the lock could not be had.
 EditorWindow* TakePooledEditor();
 // Parks the record: appended while fewer than 32 entries were ever used, else into the first
-// empty entry. False when every entry holds a window or the lock could not be had.
+// empty entry. False when every entry holds a window.
 bool ParkEditor(EditorWindow* editor);
 // Clears the entry that holds the record, if any.
 void ForgetPooledEditor(const EditorWindow* editor);

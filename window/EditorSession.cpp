@@ -75,7 +75,7 @@ int CloseEditorFrame(EditorWindow* editor) {
     }
     PrepareForPooling(editor);
     Park(editor);
-    if (!ParkEditor(editor)) DestroyWindow(hwnd);  // full pool, or the lock was not to be had
+    if (!ParkEditor(editor)) DestroyWindow(hwnd);  // the pool is full
     return 1;
 }
 
