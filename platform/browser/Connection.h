@@ -1,21 +1,25 @@
-// One DevTools protocol connection to a browser. A reader thread parses what the browser sends
-// and posts it to a hidden window of the thread that opened the connection, so every reply,
-// event and posted task runs on that thread, also inside loops that pump only the layer's
-// message range. When the browser goes away every pending reply fails and later calls fail at
-// once.
+// One DevTools protocol connection to a browser, over the browser's protocol pipe. A reader
+// thread of its own splits what the browser sends into messages and hands each to the thread it
+// belongs to: a reply to the thread that made the call, an event to every thread with a sink for
+// its session. Each thread that uses the connection gets a hidden message-only window, and its
+// replies, events and posted tasks run from that window's messages, also inside loops that pump
+// only the layer's message range. The tables are safe to use from any thread; a handler always
+// runs on the thread that registered it.
+//
+// When the browser goes away (or sends a message longer than the pipe's limit) every pending
+// reply fails with kBrowserGone on its own thread and later calls fail at once. Destroying the
+// connection never waits: it ends the command direction of the pipe, so the browser ends, and
+// the reader thread ends by itself when the browser's side closes.
 #pragma once
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/browser/BrowserPipe.h"
 #include "platform/browser/Json.h"
-#include "platform/browser/WebSocket.h"
 
 namespace pmb {
 
@@ -29,81 +33,44 @@ public:
     using Reply = std::function<void(HRESULT error, const Json& result)>;
     using EventSink = std::function<void(const std::string& method, const Json& params)>;
 
-    // Connects to the browser's endpoint; null when it cannot.
-    static std::unique_ptr<Connection> Open(unsigned short port, const std::string& path);
+    // Starts reading the pipe; null when no reader thread can be made.
+    static std::unique_ptr<Connection> Open(std::unique_ptr<BrowserPipe> pipe);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Sends a command (to a page session when sessionId is not empty). The reply runs later on
-    // this thread. Fails at once, without calling reply, when the browser is gone. A reply that
-    // names an owner is dropped uncalled once DropReplies(owner) ran.
+    // the calling thread. Fails at once, without calling reply, when the browser is gone. A
+    // reply that names an owner is dropped uncalled once DropReplies(owner) ran on this thread.
     HRESULT Call(const std::string& method, Json params, const std::string& sessionId,
                  Reply reply = nullptr, const void* owner = nullptr);
-    // Forgets the replies of an owner that is going away: their answers, when they come, are
-    // dropped like answers nobody asked for.
+    // Forgets this thread's replies of an owner that is going away: their answers, when they
+    // come, are dropped like answers nobody asked for.
     void DropReplies(const void* owner);
-    // Sends a command and waits for its reply, dispatching only this connection's messages.
-    HRESULT CallAndWait(const std::string& method, Json params, const std::string& sessionId,
-                        DWORD timeoutMs, Json* result);
-    // Dispatches only this connection's messages until `done` holds; false on time-out.
+    // Dispatches only this connection's messages of this thread until `done` holds; false on
+    // time-out or when the connection was destroyed meanwhile.
     bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs);
     // Runs a task later on this thread, from the same queue as replies and events.
     void Post(std::function<void()> task);
-    // Events of one session ("" = the browser's own), until removed.
+    // Events of one session ("" = the browser's own) for this thread, until removed (on this
+    // thread).
     int AddEventSink(const std::string& sessionId, EventSink sink);
     void RemoveEventSink(int id);
-    // Called once when the browser goes away.
-    int AddGoneSink(std::function<void()> sink);
-    void RemoveGoneSink(int id);
-    bool IsGone() const { return gone_; }
-    // Waits until the browser closes the connection (after Browser.close); false on time-out.
-    bool WaitForEnd(DWORD timeoutMs);
+    bool IsGone() const;
+    // Ends the command direction now: the browser reads the end of its commands and exits.
+    void Close();
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    struct Link;
+    struct Endpoint;
+
 private:
-    // Dispatch frames on the stack, so a handler that destroys this connection stops them. A
-    // handler may also hold the last reference to this connection's owner, so every handler is
-    // released before its frame is looked at.
-    struct DispatchFrame {
-        bool destroyed = false;
-        DispatchFrame* outer = nullptr;
-    };
+    explicit Connection(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+    // This thread's endpoint, made on first use; null when its window cannot be made.
+    std::shared_ptr<Endpoint> Here();
 
-    struct PendingReply {
-        const void* owner = nullptr;
-        Reply reply;
-    };
-
-    struct Incoming {
-        Json message;
-        std::function<void()> task;
-        bool ended = false;
-    };
-
-    Connection() = default;
-    static DWORD WINAPI ReaderMain(void* self);
-    void ReadUntilEnd();
-    void Enqueue(Incoming item);
-    void DrainQueue();
-    // False when the connection was destroyed while dispatching.
-    bool Dispatch(Incoming& item, DispatchFrame& frame);
-    void OnEnded(DispatchFrame& frame);
-
-    WebSocket socket_;
-    DispatchFrame* frames_ = nullptr;
-    HWND window_ = nullptr;
-    HANDLE reader_ = nullptr;
-    std::mutex queueLock_;
-    std::deque<Incoming> queue_;
-    bool gone_ = false;
-    bool readerEnded_ = false;  // the reader's end was dispatched
-    int64_t nextId_ = 1;
-    int nextSink_ = 1;
-    std::map<int64_t, PendingReply> pending_;
-    std::map<int, std::pair<std::string, EventSink>> sinks_;
-    std::map<int, std::function<void()>> goneSinks_;
+    std::shared_ptr<Link> link_;
 };
 
 // Typed reads of protocol values that never throw.

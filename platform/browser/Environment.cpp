@@ -1,5 +1,8 @@
-// The environment: one browser per user data folder, shared by the environments of this process.
+// The environment: one browser per user data folder, shared by the environments of this process
+// on every thread.
 #include <windows.h>
+
+#include <atomic>
 
 #include "platform/browser/BrowserLayer.h"
 #include "platform/browser/BrowserProcess.h"
@@ -11,10 +14,27 @@ namespace pmb {
 
 namespace {
 
-class EnvironmentImpl : public RefCounted<Environment> {
+// Counted atomically: an application may hand its environment to another thread, which then
+// makes its own controllers with it (their completions run on that thread).
+class EnvironmentImpl : public Environment {
 public:
     explicit EnvironmentImpl(std::shared_ptr<BrowserProcess> browser)
         : browser_(std::move(browser)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        *object = nullptr;
+        if (iid != IID_IUnknown) return E_NOINTERFACE;
+        *object = static_cast<IUnknown*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
 
     HRESULT CreateController(HWND parent, ControllerCompleted completed) override {
         if (!IsWindow(parent)) return E_INVALIDARG;
@@ -54,6 +74,9 @@ public:
     }
 
 private:
+    virtual ~EnvironmentImpl() = default;
+
+    std::atomic<ULONG> references_{1};
     std::shared_ptr<BrowserProcess> browser_;
 };
 

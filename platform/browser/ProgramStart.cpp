@@ -13,10 +13,10 @@ bool IsUnixCommand(const std::wstring& command) {
 }
 
 bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& startup,
-                  ScopedKernelHandle* process, DWORD* error) {
+                  ScopedKernelHandle* process, DWORD* error, DWORD creationFlags) {
     const bool unixProgram = IsUnixCommand(command);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inheritHandles, CREATE_NO_WINDOW,
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inheritHandles, creationFlags,
                         nullptr, nullptr, &startup, &info)) {
         if (error) *error = GetLastError();
         return false;
@@ -30,6 +30,74 @@ bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& start
         process->reset(info.hProcess);
     else
         CloseHandle(info.hProcess);
+    return true;
+}
+
+namespace {
+
+// The job of every browser this process starts. It is never closed: the system closes it when
+// this process ends, and that ends the browsers in it.
+HANDLE HostJob() {
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        if (made == nullptr) return made;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                     sizeof(limits))) {
+            CloseHandle(made);
+            return HANDLE{nullptr};
+        }
+        return made;
+    }();
+    return job;
+}
+
+}  // namespace
+
+bool StartProgramInJob(std::wstring command, const std::vector<HANDLE>& inherit,
+                       STARTUPINFOW& startup, ScopedKernelHandle* process, DWORD* error) {
+    const HANDLE job = HostJob();
+    if (job == nullptr) {
+        if (error) *error = GetLastError();
+        return false;
+    }
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    std::vector<HANDLE> handles = inherit;
+    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+        if (error) *error = GetLastError();
+        return false;
+    }
+    const bool listed =
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles.data(),
+                                  handles.size() * sizeof(HANDLE), nullptr, nullptr);
+    STARTUPINFOEXW extended{};
+    extended.StartupInfo = startup;
+    extended.StartupInfo.cb = sizeof(extended);
+    extended.lpAttributeList = attributes;
+    PROCESS_INFORMATION info{};
+    const BOOL created =
+        listed && CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                                 nullptr, nullptr, &extended.StartupInfo, &info);
+    const DWORD createError = GetLastError();
+    DeleteProcThreadAttributeList(attributes);
+    if (!created) {
+        if (error) *error = createError;
+        return false;
+    }
+    ScopedKernelHandle thread(info.hThread), started(info.hProcess);
+    // A browser outside the job could outlive this process: it does not run at all then.
+    if (!AssignProcessToJobObject(job, started.get())) {
+        if (error) *error = GetLastError();
+        TerminateProcess(started.get(), 1);
+        return false;
+    }
+    ResumeThread(thread.get());
+    if (process) *process = std::move(started);
     return true;
 }
 

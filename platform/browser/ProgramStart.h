@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ScopedWin.h"
 
@@ -16,8 +17,18 @@ bool IsUnixCommand(const std::wstring& command);
 // handles for a Unix program: the fields it leaves hold whatever was on its stack, which may be
 // the values of unrelated handles of this process (a cached registry key among them), so they
 // are dropped unread and process stays empty; such a program is followed by its Unix id.
+// Under Wine, CREATE_NO_WINDOW gives a Unix program /dev/null for its standard input and output
+// instead of the startup's handles: pass creationFlags 0 to hand it those.
 bool StartProgram(std::wstring command, bool inheritHandles, STARTUPINFOW& startup,
-                  ScopedKernelHandle* process, DWORD* error);
+                  ScopedKernelHandle* process, DWORD* error,
+                  DWORD creationFlags = CREATE_NO_WINDOW);
+
+// Starts a Windows program that inherits exactly `inherit` (no other handle of this process, so
+// a program started at the same time on another thread never holds them) inside the job that
+// kills its members when this process ends, however it ends. The program is put into the job
+// before it runs.
+bool StartProgramInJob(std::wstring command, const std::vector<HANDLE>& inherit,
+                       STARTUPINFOW& startup, ScopedKernelHandle* process, DWORD* error);
 
 // Whether a Unix process still runs, as /proc shows it through Wine's Z: drive; a zombie has
 // ended (only its parent has not collected it yet). Process and thread ids share one space, and

@@ -1,6 +1,7 @@
 // Faults: a browser that dies in the middle of a wait, a browser that does not exist, a view
 // that never appears, and a script completion that arrives after its wait gave up. Each runs
-// with a profile of its own so that the browser it breaks is its own.
+// with a profile of its own so that the browser it breaks is its own. Time-outs are checked on
+// the waits' own clock (tests/support/WaitClock.h), which this program exports.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,14 +15,18 @@
 
 #include "EdgeHarness.h"
 #include "edgesub/Edge.h"
+#include "tests/support/WaitClock.h"
+
+extern "C" __declspec(dllexport) DWORD PmbWaitClock() { return pmtest::WaitClock::Read(); }
 
 namespace edgesub_faults {
 
 using edgesub_harness::EdgeInstance;
 using edgesub_harness::KillUnixProcess;
 using edgesub_harness::Library;
-using edgesub_harness::PumpFor;
 using edgesub_harness::ScratchAppData;
+using pmtest::ScopedWaitClock;
+using pmtest::WaitClock;
 
 const PmEngineFunctionTable& T() { return *Library().table; }
 
@@ -45,16 +50,20 @@ TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
     EdgeInstance edge;
     ASSERT_TRUE(edge.Ready());
     ASSERT_TRUE(edge.Load("<html><body><p>late</p></body></html>"));
-    BlockPage(edge, 3000);
-    DWORD start = GetTickCount();
-    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
-    DWORD waited = GetTickCount() - start;
-    EXPECT_GE(waited, 1000u);
-    EXPECT_LT(waited, 2500u) << "the wait gives up after one more slice past the first second";
+    BlockPage(edge, 4000);
+    {
+        // Each look is 100 ms later on the wait's clock: the wait runs out after 16 looks, long
+        // before the page is free again.
+        ScopedWaitClock clock(WaitClock::kTicking, 100);
+        EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
+        EXPECT_GE(clock.Elapsed(), 1500u) << "the first second, then one more slice";
+        EXPECT_LT(clock.Elapsed(), 1600u) << "given up at the first look past the slice";
+    }
     wchar_t buffer[32];
     wmemset(buffer, L'#', 32);
-    // The late answers arrive while these run; none of them may land in a later call's result.
-    PumpFor(2500);
+    // The late answer arrives inside the next call's wait, which the clock lets end only on its
+    // own answer; it must not land in that call's result.
+    ScopedWaitClock frozen(WaitClock::kFrozen);
     EXPECT_EQ(T().GetSelectionText(edge.Handle(), buffer, 32), 1);
     EXPECT_STREQ(buffer, L"\"\"");
     EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<p>late</p>");
@@ -69,21 +78,28 @@ TEST(Faults, ABrowserKilledDuringAWaitEndsTheWaitAndLaterCallsFailCleanly) {
     DWORD pid = edge.BrowserProcessId();
     ASSERT_NE(pid, 0u);
     BlockPage(edge, 5000);
-    std::thread killer([pid] {
-        Sleep(300);
-        KillUnixProcess(pid);
-    });
-    DWORD start = GetTickCount();
-    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
-    EXPECT_LT(GetTickCount() - start, 2500u);
-    killer.join();
-    PumpFor(500);
-    start = GetTickCount();
-    EXPECT_EQ(T().IsSelecting(edge.Handle()), 0);
-    EXPECT_EQ(T().IsBusy(edge.Handle()), 0);
-    wchar_t buffer[8];
-    EXPECT_EQ(T().GetSelectionText(edge.Handle(), buffer, 8), 0);
-    EXPECT_LT(GetTickCount() - start, 500u) << "refused scripts are not waited for";
+    {
+        // The wait's clock stands still and the page answers only after 5 s: nothing but the
+        // browser's end can end this wait with nothing.
+        ScopedWaitClock frozen(WaitClock::kFrozen);
+        std::thread killer([&frozen, pid] {
+            // The wait has begun once it has looked at its clock.
+            const DWORD since = GetTickCount();
+            while (frozen.Reads() == 0 && GetTickCount() - since < 60000) Sleep(5);
+            KillUnixProcess(pid);
+        });
+        EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<null>");
+        killer.join();
+    }
+    {
+        // A wait would look at its clock at least once.
+        ScopedWaitClock counted(WaitClock::kReal);
+        EXPECT_EQ(T().IsSelecting(edge.Handle()), 0);
+        EXPECT_EQ(T().IsBusy(edge.Handle()), 0);
+        wchar_t buffer[8];
+        EXPECT_EQ(T().GetSelectionText(edge.Handle(), buffer, 8), 0);
+        EXPECT_EQ(counted.Reads(), 0) << "refused scripts are not waited for";
+    }
     EXPECT_EQ(T().ReplaceBodyInnerHTML(edge.Handle(), L"<p>x</p>"), 0);
     EXPECT_EQ(TakeBstr(T().GetDocumentSourceBSTR(edge.Handle())), L"<null>");
     EXPECT_EQ(T().ProcessCommand(edge.Handle(), 40119), 1);
@@ -114,12 +130,14 @@ TEST(Faults, AViewThatNeverAppearsTimesOutAfter30Seconds) {
     ASSERT_NE(second, nullptr) << "joins the running browser";
     KillUnixProcess(pid);
     T().GetEdgeSubLastError();
-    DWORD start = GetTickCount();
-    EXPECT_EQ(T().WaitWebViewReady(second), 0);
-    DWORD waited = GetTickCount() - start;
+    {
+        // A second per look on the wait's clock: 30 looks make the 30 s.
+        ScopedWaitClock clock(WaitClock::kTicking, 1000);
+        EXPECT_EQ(T().WaitWebViewReady(second), 0);
+        EXPECT_GE(clock.Elapsed(), 30000u);
+        EXPECT_LT(clock.Elapsed(), 31000u) << "given up at the first look past 30 s";
+    }
     EXPECT_EQ(T().GetEdgeSubLastError(), 10915u);
-    EXPECT_GE(waited, 30000u);
-    EXPECT_LT(waited, 32000u);
     EXPECT_EQ(T().IsWebViewReady(second), 0);
     T().DestroyEdge(second);
 }
@@ -165,11 +183,11 @@ TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
     DWORD pid = 0;
     if (edge->environment) edge->environment->GetBrowserProcessId(&pid);
     std::wstring second = ProfileFolder(profile, 2);
-    EXPECT_NE(GetFileAttributesW((second + L"\\DevToolsActivePort").c_str()),
+    EXPECT_NE(GetFileAttributesW((second + L"\\PmbBrowser.lock").c_str()),
               INVALID_FILE_ATTRIBUTES)
         << "the browser runs on PmHtmleEdgeSub2";
     T().DestroyEdge(h);
-    PumpFor(100);
+    // Ends the browser if it is still there, and waits until it is gone.
     if (pid) KillUnixProcess(pid);
 }
 

@@ -1,12 +1,13 @@
 // What the engine library costs on top of the browser it drives. Prints "name value" lines:
 //   startup_vs_bare_browser  CreateEdge + WaitWebViewReady / the bare browser's own start-up until
-//                            it wrote DevToolsActivePort (fresh profile each time)
+//                            it answered its first command on its pipe (fresh profile each time)
 //   startup_vs_bare_page_ready  the same / a bare client's start until the browser's first page
 //                            answered an evaluation (what any client of the browser waits for)
 //   roundtrip_vs_evaluate    one IsSelecting / one Runtime.evaluate of 1 over the same connection
 //   body_1mb_vs_evaluate     GetBodyInnerHTML of a 1 MB body / the same expression evaluated
 //   body_10mb_vs_evaluate    the same with 10 MB (linear: about the 1 MB figure)
 // and the raw times in milliseconds. Each figure compares the best of several runs.
+#include <winsock2.h>
 #include <windows.h>
 #include <oleauto.h>
 
@@ -15,11 +16,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "EdgeHarness.h"
-#include "platform/browser/WebSocket.h"
+#include "platform/browser/BrowserPipe.h"
+#include "platform/browser/BrowserProcess.h"
 #include "edgesub/Edge.h"
 #include "edgesub/ScriptText.h"
 #include "testhost/HostFiles.h"
@@ -46,19 +49,12 @@ double Best(int runs, Fn fn) {
     return best;
 }
 
-// What a minimal protocol client sees of one page once the browser published its port: it
-// connects, attaches to the browser's first page and has it evaluate 1. Returns false on any
-// failure.
-bool BarePageAnswers(const std::string& portText) {
-    size_t newline = portText.find('\n');
-    if (newline == std::string::npos) return false;
-    std::string path = portText.substr(newline + 1);
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-    pmb::WebSocket socket;
-    if (!socket.Connect(static_cast<unsigned short>(atoi(portText.c_str())), path)) return false;
+// What a minimal protocol client sees of one page once the browser answers on its pipe: it
+// attaches to the browser's first page and has it evaluate 1. Returns false on any failure.
+bool BarePageAnswers(pmb::BrowserPipe& pipe) {
     auto reply = [&](int id, nlohmann::json* out) {
         std::string text;
-        while (socket.ReceiveText(&text)) {
+        while (pipe.Receive(&text) == pmb::BrowserPipe::Read::kMessage) {
             nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
             if (message.is_object() && message.value("id", 0) == id) {
                 *out = message;
@@ -68,58 +64,59 @@ bool BarePageAnswers(const std::string& portText) {
         return false;
     };
     nlohmann::json m;
-    if (!socket.SendText(R"({"id":1,"method":"Target.getTargets"})") || !reply(1, &m)) return false;
+    if (!pipe.Send(R"({"id":2,"method":"Target.getTargets"})") || !reply(2, &m)) return false;
     std::string target;
     for (const auto& info : m["result"]["targetInfos"])
         if (info.value("type", "") == "page") target = info.value("targetId", "");
     if (target.empty()) return false;
-    nlohmann::json attach = {{"id", 2},
+    nlohmann::json attach = {{"id", 3},
                              {"method", "Target.attachToTarget"},
                              {"params", {{"targetId", target}, {"flatten", true}}}};
-    if (!socket.SendText(attach.dump()) || !reply(2, &m)) return false;
-    nlohmann::json evaluate = {{"id", 3},
+    if (!pipe.Send(attach.dump()) || !reply(3, &m)) return false;
+    nlohmann::json evaluate = {{"id", 4},
                                {"sessionId", m["result"].value("sessionId", "")},
                                {"method", "Runtime.evaluate"},
                                {"params", {{"expression", "1"}, {"returnByValue", true}}}};
-    return socket.SendText(evaluate.dump()) && reply(3, &m) && m.contains("result");
+    return pipe.Send(evaluate.dump()) && reply(4, &m) && m.contains("result");
 }
 
-// Starts the browser the way the layer does, with a fresh profile, and measures until it
-// published its protocol port (the issue's reference) and, when pageToo, until a minimal client
-// has its first page answer an evaluation; then ends it by its id.
+// Starts the browser the way the layer does, with a fresh profile and its protocol pipe, and
+// measures until it answered its first command and, when pageToo, until a minimal client has
+// its first page answer an evaluation; then closes the pipe and ends it by its id.
 double BareBrowserStartup(bool pageToo) {
     std::wstring folder = MakeTempFolder(L"PmBenchBare");
     std::string unixFolder = UnixPathOf(folder);
-    std::string command =
-        "echo $$ > '" + unixFolder +
-        "pid'; exec /usr/bin/chromium --headless --no-sandbox "
-        "--disable-gpu --no-first-run --disable-background-networking --disable-component-update "
-        "--disable-sync --remote-debugging-port=0 '--user-data-dir=" +
-        unixFolder + "profile' about:blank >/dev/null 2>&1";
-    std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
+    const std::wstring profile(unixFolder.begin(), unixFolder.end());
+    const std::vector<std::wstring> args = {L"/usr/bin/chromium",
+                                            L"--headless",
+                                            L"--no-sandbox",
+                                            L"--disable-gpu",
+                                            L"--no-first-run",
+                                            L"--disable-background-networking",
+                                            L"--disable-component-update",
+                                            L"--disable-sync",
+                                            L"--remote-debugging-pipe",
+                                            L"--user-data-dir=" + profile + L"profile",
+                                            L"about:blank"};
+    HANDLE ours = nullptr, theirs = nullptr;
+    if (!pmb::ConnectedSocketPair(&ours, &theirs)) return -1;
+    pmb::BrowserPipe pipe(ours, ours, true);
     STARTUPINFOW si{};
     si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = theirs;
     double start = Now();
     // The handles Wine hands back for a Unix program are not its own; StartProgram drops them.
-    if (!pmb::StartProgram(line, false, si, nullptr, nullptr)) return -1;
-    std::wstring port = folder + L"profile\\DevToolsActivePort";
+    const bool started = pmb::StartProgram(pmb::UnixPipeCommand(args, profile + L"pid"), false, si,
+                                           nullptr, nullptr, 0);
+    closesocket(reinterpret_cast<SOCKET>(theirs));
     double elapsed = -1;
-    while (Now() - start < 30000) {
-        HANDLE file = CreateFileW(port.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            char text[256] = {};
-            DWORD read = 0;
-            ReadFile(file, text, sizeof text - 1, &read, nullptr);
-            CloseHandle(file);
-            const char* newline = strchr(text, '\n');
-            if (newline != nullptr && newline[1] != '\0') {
-                if (!pageToo || BarePageAnswers(text)) elapsed = Now() - start;
-                break;
-            }
-        }
-        Sleep(2);
-    }
+    std::string text;
+    if (started && pipe.Send(R"({"id":1,"method":"Browser.getVersion"})") &&
+        pipe.Receive(&text) == pmb::BrowserPipe::Read::kMessage &&
+        (!pageToo || BarePageAnswers(pipe)))
+        elapsed = Now() - start;
+    pipe.CloseSending();
     char pid[32] = {};
     HANDLE file = CreateFileW((folder + L"pid").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -161,12 +158,11 @@ double TimeEach(int count, const std::function<void()>& fn) {
 // A body shaped like a long mail: paragraphs of 100 bytes with words in them, the last one
 // padded to the exact size.
 void SetBody(EdgeInstance& edge, size_t bytes) {
-    std::wstring expression =
-        L"(() => {var total = " + std::to_wstring(bytes) +
-        L";var p = '<p>' + 'mail text '.repeat(9) + 'end</p>';"
-        L"var s = p.repeat(Math.floor(total / 100) - 1);"
-        L"s += '<p>' + 'x'.repeat(total - s.length - 7) + '</p>';"
-        L"document.body.innerHTML = s;return 1;})()";
+    std::wstring expression = L"(() => {var total = " + std::to_wstring(bytes) +
+                              L";var p = '<p>' + 'mail text '.repeat(9) + 'end</p>';"
+                              L"var s = p.repeat(Math.floor(total / 100) - 1);"
+                              L"s += '<p>' + 'x'.repeat(total - s.length - 7) + '</p>';"
+                              L"document.body.innerHTML = s;return 1;})()";
     edge.Eval(expression);
 }
 
