@@ -7,9 +7,7 @@
 
 #include "PmHtmlEditApi.h"
 #include "engine/EditingCommand.h"
-#include "engine/EditorBrowser.h"
-#include "engine/EngineBridge.h"
-#include "platform/htmlview/HtmlView.h"
+#include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 
 extern "C" {
@@ -35,20 +33,13 @@ long PMCALL SeamEditingCommand(HWND window, const wchar_t* name, const wchar_t* 
 // The body of the window's document as its editing area holds it now, read without changing
 // it; the caller frees the text with SysFreeString. Null when there is no document to read.
 BSTR PMCALL SeamBodyHtml(HWND window) {
-    EditorWindow* editor = EditorFromWindow(window);
-    if (!editor) return nullptr;
-    if (editor->edgeInstance)
-        return Engine() ? Engine()->GetBodyInnerHTML(editor->edgeInstance) : nullptr;
-    pmv::Document* document = editor->mshtmlView ? editor->mshtmlView->GetDocument() : nullptr;
-    if (!document) return nullptr;
-    // The copy may fail for want of memory; nothing thrown may leave the export.
-    try {
+    return barrier::Run("SeamBodyHtml", static_cast<BSTR>(nullptr), [&]() -> BSTR {
+        EditorWindow* editor = EditorFromWindow(window);
         std::wstring html;
-        if (FAILED(document->GetBodyInnerHtml(&html))) return nullptr;
+        if (!editor || !editor->area || FAILED(editor->area->ReadBody(false, &html)))
+            return nullptr;
         return SysAllocStringLen(html.data(), static_cast<UINT>(html.size()));
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 }  // extern "C"
