@@ -109,10 +109,15 @@ long long PssKb(const std::vector<DWORD>& processes) {
 }
 
 double SettledPssMb(const std::set<DWORD>& browsers, const std::function<void()>& pause,
-                    bool* settled, double toleranceMb, DWORD deadlineMs) {
+                    bool* settled, int* processes, double toleranceMb, DWORD deadlineMs) {
     const auto read = [&] {
         long long kb = 0;
-        for (DWORD browser : browsers) kb += PssKb(ProcessTree(browser));
+        *processes = 0;
+        for (DWORD browser : browsers) {
+            const std::vector<DWORD> tree = ProcessTree(browser);
+            *processes += static_cast<int>(tree.size());
+            kb += PssKb(tree);
+        }
         return kb / 1024.0;
     };
     const DWORD start = GetTickCount();

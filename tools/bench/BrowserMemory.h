@@ -27,8 +27,10 @@ long long PssKb(const std::vector<DWORD>& processes);
 
 // The PSS of the trees of the browsers in megabytes once it has settled: read after each
 // pause(), until two readings in a row agree within the tolerance, or the deadline passes
-// (*settled then false). The browsers' processes are looked up afresh for every reading.
+// (*settled then false). The browsers' processes are looked up afresh for every reading;
+// *processes is how many the last reading found.
 double SettledPssMb(const std::set<DWORD>& browsers, const std::function<void()>& pause,
-                    bool* settled, double toleranceMb = 1.0, DWORD deadlineMs = 60000);
+                    bool* settled, int* processes, double toleranceMb = 1.0,
+                    DWORD deadlineMs = 60000);
 
 }  // namespace bench

@@ -29,8 +29,19 @@ const char* const kPictures[] = {"sakura.png", "tower.png"};
 // PSS after 1..8 windows, in megabytes, and whether every reading settled.
 struct Series {
     std::vector<double> mb;
+    std::vector<int> processes;
     bool settled = true;
-    double PerWindow() const { return (mb.back() - mb.front()) / (mb.size() - 1); }
+    // The least-squares slope of PSS over the window count: every reading counts, so one
+    // reading caught during a collection moves the figure less than a difference of two would.
+    double PerWindow() const {
+        const double n = static_cast<double>(mb.size());
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = 0; i < mb.size(); ++i) {
+            const double x = static_cast<double>(i + 1);
+            sx += x, sy += mb[i], sxx += x * x, sxy += x * mb[i];
+        }
+        return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    }
 };
 
 // The mail client keeps mails in code page 932 with CR LF line breaks.
@@ -136,7 +147,9 @@ bool EditorSeries(DWORD engine, const std::wstring& sampleDir, Series* series,
         for (DWORD id : RecordedBrowsers())
             if (!before.count(id)) mine.insert(id);
         bool settled = false;
-        series->mb.push_back(SettledPssMb(mine, Pause, &settled));
+        int processes = 0;
+        series->mb.push_back(SettledPssMb(mine, Pause, &settled, &processes));
+        series->processes.push_back(processes);
         series->settled = series->settled && settled;
     }
     for (HWND window : windows) DestroyWindow(window);
@@ -160,7 +173,9 @@ bool BareSeries(const std::wstring& mailFile, Series* series) {
         for (DWORD id : RecordedBrowsers())
             if (!before.count(id)) mine.insert(id);
         bool settled = false;
-        series->mb.push_back(SettledPssMb(mine, Pause, &settled));
+        int processes = 0;
+        series->mb.push_back(SettledPssMb(mine, Pause, &settled, &processes));
+        series->processes.push_back(processes);
         series->settled = series->settled && settled;
     }
     pages.clear();
@@ -169,11 +184,12 @@ bool BareSeries(const std::wstring& mailFile, Series* series) {
     return !mine.empty();
 }
 
+// "MB/processes" after each window, comma-separated.
 std::string SeriesText(const Series& series) {
     std::string text;
-    for (double mb : series.mb) {
-        char value[32];
-        snprintf(value, sizeof value, "%s%.1f", text.empty() ? "" : ",", mb);
+    for (size_t i = 0; i < series.mb.size(); ++i) {
+        char value[48];
+        snprintf(value, sizeof value, "%s%.1f/%d", i ? "," : "", series.mb[i], series.processes[i]);
         text += value;
     }
     return text;
@@ -222,11 +238,11 @@ int PrintWindowMemory(const std::wstring& sampleDir) {
     for (const EngineRun& run : runs) {
         if (!run.ok) continue;
         printf("memory_per_window_mb_%s %.1f\n", run.name, run.series.PerWindow());
-        printf("memory_pss_mb_1_to_8_%s %s%s\n", run.name, SeriesText(run.series).c_str(),
-               run.series.settled ? "" : " unsettled");
+        printf("memory_pss_mb_and_processes_1_to_8_%s %s%s\n", run.name,
+               SeriesText(run.series).c_str(), run.series.settled ? "" : " unsettled");
     }
     printf("memory_per_window_mb_bare_page %.1f\n", barePerWindow);
-    printf("memory_pss_mb_1_to_8_bare_page %s%s\n", SeriesText(bare).c_str(),
+    printf("memory_pss_mb_and_processes_1_to_8_bare_page %s%s\n", SeriesText(bare).c_str(),
            bare.settled ? "" : " unsettled");
     return 0;
 }
