@@ -1,7 +1,9 @@
-// Waiting for the control and for scripts. Only the layer's message range is pumped, so user
-// input stays queued until a wait ends.
+// Waiting for the control and for scripts. Only the layer's own messages are dispatched, so user
+// input and the client's messages stay queued until a wait ends.
 #include "edgesub/Edge.h"
 #include "edgesub/EdgeState.h"
+#include "platform/Barrier.h"
+#include "platform/browser/LayerWait.h"
 
 namespace edgesub {
 
@@ -10,77 +12,52 @@ namespace {
 constexpr DWORD kReadyTimeoutMs = 30000;
 constexpr DWORD kScriptSliceMs = 500;
 constexpr DWORD kScriptCursorMs = 1000;
-// The script wait looks at the queue at least this often: a completion posted while the thread
-// was between its look and its sleep must not cost a whole slice.
-constexpr DWORD kPollMs = 20;
-constexpr DWORD kQueueBits = QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 // IDC_WAIT as a wide resource id (UNICODE is not defined, so IDC_WAIT is the narrow form).
 const LPCWSTR kWaitCursor = MAKEINTRESOURCEW(32514);
 
-bool DispatchOneLayerMessage() {
-    MSG msg;
-    if (!PeekMessageW(&msg, nullptr, pmb::kFirstLayerMessage, pmb::kLastLayerMessage, PM_REMOVE))
-        return false;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    return true;
-}
-
 }  // namespace
 
+// Both waits dispatch only the layer's own messages (pmb::WaitForLayer): the client's messages
+// stay queued until the table function returns, so none of them runs under it.
 int CEdge::WaitWebViewReady() {
+    // What the wait dispatches may reach the client, which may end this instance: the life
+    // record says so, and nothing of the instance is touched after that.
+    std::shared_ptr<EdgeLife> lifeRecord = life;
     if (!view) {
-        DWORD start = GetTickCount();
         HCURSOR previous = SetCursor(LoadCursorW(nullptr, kWaitCursor));
-        // Waits for the next message of the range, but never past the time limit: a browser that
-        // never answers must not hold the thread for ever.
-        for (;;) {
-            DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= kReadyTimeoutMs) {
-                SetLastErrorCode(PM_EDGE_ERR_READY_TIMEOUT);
-                break;
-            }
-            if (!DispatchOneLayerMessage())
-                MsgWaitForMultipleObjectsEx(0, nullptr, kReadyTimeoutMs - elapsed, kQueueBits, 0);
-            if (view) break;
-        }
+        // A browser that never answers must not hold the thread for ever.
+        const bool ready = pmb::WaitForLayer(
+            [this, &lifeRecord] { return !lifeRecord->alive || view != nullptr; }, kReadyTimeoutMs);
         SetCursor(previous);
+        if (!lifeRecord->alive) return 0;
+        if (!ready) SetLastErrorCode(PM_EDGE_ERR_READY_TIMEOUT);
     }
     if (view && !resourceFilterInstalled) SetWebResourceHook();
     return view ? 1 : 0;
 }
 
 int CEdge::WaitScriptDone() {
+    std::shared_ptr<EdgeLife> lifeRecord = life;
     waiting = 1;
-    DWORD start = GetTickCount();
     HCURSOR previous = nullptr;
     bool cursorShown = false;
-    int result = 0;
-    for (;;) {
-        if (pending_ ? pending_->done : scriptDone) {
-            result = 1;
-            break;
-        }
-        // A message already queued is taken at once: the wait below only wakes for new ones.
-        if (!DispatchOneLayerMessage()) {
-            MsgWaitForMultipleObjectsEx(0, nullptr, kPollMs, kQueueBits, 0);
-            DispatchOneLayerMessage();
-        }
-        if (pending_ ? pending_->done : scriptDone) {
-            result = 1;
-            break;
-        }
-        // After the first second the wait cursor shows, and the script gets one more slice.
-        DWORD elapsed = GetTickCount() - start;
-        if (cursorShown && elapsed >= kScriptCursorMs + kScriptSliceMs) break;
-        if (!cursorShown && elapsed >= kScriptCursorMs) {
-            previous = SetCursor(LoadCursorW(nullptr, kWaitCursor));
-            cursorShown = true;
-        }
-    }
+    const bool finished = pmb::WaitForLayer(
+        [this, &lifeRecord] {
+            return !lifeRecord->alive || (pending_ ? pending_->done : scriptDone != 0);
+        },
+        [&](DWORD elapsed) {
+            // After the first second the wait cursor shows, and the script gets one more slice.
+            if (cursorShown) return elapsed < kScriptCursorMs + kScriptSliceMs;
+            if (elapsed >= kScriptCursorMs) {
+                previous = SetCursor(LoadCursorW(nullptr, kWaitCursor));
+                cursorShown = true;
+            }
+            return true;
+        });
     if (cursorShown) SetCursor(previous);
+    if (!lifeRecord->alive) return 0;
     waiting = 0;
-    return result;
+    return finished ? 1 : 0;
 }
 
 std::shared_ptr<ScriptOutcome> CEdge::RunWaited(const wchar_t* script, bool waitWhenRefused) {
@@ -90,16 +67,20 @@ std::shared_ptr<ScriptOutcome> CEdge::RunWaited(const wchar_t* script, bool wait
     pending_ = outcome;
     HRESULT hr = view->ExecuteScript(script, [outcome](HRESULT error, const wchar_t* json) {
         // Only the outcome record is written: after a wait gave up it is all that is left.
-        outcome->error = error;
-        if (json) outcome->json = json;
-        outcome->done = true;
-        return S_OK;
+        return barrier::RunHr("script completion", [&] {
+            if (json) outcome->json = json;
+            outcome->error = error;
+            outcome->done = true;
+            return S_OK;
+        });
     });
     if (FAILED(hr) && !waitWhenRefused) {
         pending_.reset();
         return nullptr;
     }
+    std::shared_ptr<EdgeLife> lifeRecord = life;
     WaitScriptDone();
+    if (!lifeRecord->alive) return nullptr;
     pending_.reset();
     scriptDone = outcome->done ? 1 : 0;
     if (FAILED(hr)) return nullptr;

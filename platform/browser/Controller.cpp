@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Barrier.h"
+
 namespace pmb {
 
 namespace {
@@ -36,21 +38,30 @@ HRESULT ControllerImpl::Usable() const {
 }
 
 HRESULT ControllerImpl::Start(ControllerCompleted completed) {
-    if (!CreateChildWindow()) return HRESULT_FROM_WIN32(GetLastError());
-    Ref<ControllerImpl> self = Ref<ControllerImpl>::Share(this);
-    return view_->Start([self, completed](HRESULT error) {
-        ControllerImpl* controller = self.get();
-        if (SUCCEEDED(error) && controller->closed_) error = kClosedError;
-        if (FAILED(error)) {
-            if (completed) completed(error, nullptr);
-            return;
-        }
-        controller->frameSink_ = controller->view_->connection().AddEventSink(
-            controller->view_->sessionId(),
-            [controller](const std::string& m, const Json& p) { controller->OnPageEvent(m, p); });
-        controller->ApplyViewport();
-        if (completed) completed(S_OK, controller);
+    return barrier::RunHr("Controller::Start", [&]() -> HRESULT {
+        if (!CreateChildWindow()) return HRESULT_FROM_WIN32(GetLastError());
+        Ref<ControllerImpl> self = Ref<ControllerImpl>::Share(this);
+        return view_->Start([self, completed](HRESULT error) {
+            barrier::Run("controller start", [&] { self->OnStarted(error, completed); });
+        });
     });
+}
+
+void ControllerImpl::OnStarted(HRESULT error, const ControllerCompleted& completed) {
+    if (SUCCEEDED(error) && closed_) error = kClosedError;
+    if (FAILED(error)) {
+        if (completed) completed(error, nullptr);
+        return;
+    }
+    frameSink_ = view_->connection().AddEventSink(
+        view_->sessionId(), [this](const std::string& m, const Json& p) {
+            // Close removes this sink, so the controller is alive when it runs; a handler of a
+            // frame's work may release it, so it is held for the call.
+            Ref<ControllerImpl> keep = Ref<ControllerImpl>::Share(this);
+            barrier::Run("controller page event", [&] { OnPageEvent(m, p); });
+        });
+    ApplyViewport();
+    if (completed) completed(S_OK, this);
 }
 
 void ControllerImpl::ApplyViewport() {
@@ -69,6 +80,7 @@ void ControllerImpl::ApplyViewport() {
 }
 
 void ControllerImpl::OnPageEvent(const std::string& method, const Json& params) {
+    if (closed_) return;
     if (method == "Page.screencastFrame") OnScreencastFrame(params);
 }
 
@@ -104,12 +116,14 @@ HRESULT ControllerImpl::GetWindow(HWND* window) {
 }
 
 HRESULT ControllerImpl::PutBounds(RECT bounds) {
-    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    bounds_ = bounds;
-    MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
-               bounds.bottom - bounds.top, TRUE);
-    ApplyViewport();
-    return S_OK;
+    return barrier::RunHr("Controller::PutBounds", [&]() -> HRESULT {
+        if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+        bounds_ = bounds;
+        MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, TRUE);
+        ApplyViewport();
+        return S_OK;
+    });
 }
 
 HRESULT ControllerImpl::GetBounds(RECT* bounds) {
@@ -119,12 +133,14 @@ HRESULT ControllerImpl::GetBounds(RECT* bounds) {
 }
 
 HRESULT ControllerImpl::PutIsVisible(BOOL visible) {
-    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    const BOOL wasVisible = visible_;
-    visible_ = visible ? TRUE : FALSE;
-    ShowWindow(window_, visible_ ? SW_SHOWNA : SW_HIDE);
-    if (wasVisible != visible_) ApplyViewport();
-    return S_OK;
+    return barrier::RunHr("Controller::PutIsVisible", [&]() -> HRESULT {
+        if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+        const BOOL wasVisible = visible_;
+        visible_ = visible ? TRUE : FALSE;
+        ShowWindow(window_, visible_ ? SW_SHOWNA : SW_HIDE);
+        if (wasVisible != visible_) ApplyViewport();
+        return S_OK;
+    });
 }
 
 HRESULT ControllerImpl::GetIsVisible(BOOL* visible) {
@@ -134,11 +150,13 @@ HRESULT ControllerImpl::GetIsVisible(BOOL* visible) {
 }
 
 HRESULT ControllerImpl::PutZoomFactor(double zoom) {
-    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    if (!(zoom > 0.0)) return E_INVALIDARG;
-    zoom_ = std::clamp(zoom, 0.25, 5.0);
-    ApplyViewport();
-    return S_OK;
+    return barrier::RunHr("Controller::PutZoomFactor", [&]() -> HRESULT {
+        if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+        if (!(zoom > 0.0)) return E_INVALIDARG;
+        zoom_ = std::clamp(zoom, 0.25, 5.0);
+        ApplyViewport();
+        return S_OK;
+    });
 }
 
 HRESULT ControllerImpl::GetZoomFactor(double* zoom) {
@@ -148,14 +166,16 @@ HRESULT ControllerImpl::GetZoomFactor(double* zoom) {
 }
 
 HRESULT ControllerImpl::MoveFocus(MoveFocusReason reason) {
-    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    SetFocus(window_);
-    if (reason == kMoveFocusProgrammatic) return S_OK;
-    // Entering by Tab lands on the first place; by Shift+Tab on the last.
-    const std::string pick = reason == kMoveFocusNext ? "all[0]" : "all[all.length - 1]";
-    const std::string script = std::string("(() => { const all = ") + kFocusablePlacesScript +
-                               "; const e = " + pick + "; if (e) e.focus(); })()";
-    return view_->Send("Runtime.evaluate", {{"expression", script}});
+    return barrier::RunHr("Controller::MoveFocus", [&]() -> HRESULT {
+        if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+        SetFocus(window_);
+        if (reason == kMoveFocusProgrammatic) return S_OK;
+        // Entering by Tab lands on the first place; by Shift+Tab on the last.
+        const std::string pick = reason == kMoveFocusNext ? "all[0]" : "all[all.length - 1]";
+        const std::string script = std::string("(() => { const all = ") + kFocusablePlacesScript +
+                                   "; const e = " + pick + "; if (e) e.focus(); })()";
+        return view_->Send("Runtime.evaluate", {{"expression", script}});
+    });
 }
 
 HRESULT ControllerImpl::Close() {
@@ -172,31 +192,26 @@ HRESULT ControllerImpl::Close() {
 }
 
 HRESULT ControllerImpl::AddGotFocus(PlainEventHandler h, EventToken* token) {
-    *token = gotFocus_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&gotFocus_, std::move(h), token, &nextToken_);
 }
 
 HRESULT ControllerImpl::AddLostFocus(PlainEventHandler h, EventToken* token) {
-    *token = lostFocus_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&lostFocus_, std::move(h), token, &nextToken_);
 }
 
 HRESULT ControllerImpl::AddMoveFocusRequested(EventHandler<MoveFocusRequestedArgs> h,
                                               EventToken* token) {
-    *token = moveFocusRequested_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&moveFocusRequested_, std::move(h), token, &nextToken_);
 }
 
 HRESULT ControllerImpl::AddAcceleratorKeyPressed(EventHandler<AcceleratorKeyPressedArgs> h,
                                                  EventToken* token) {
-    *token = acceleratorKeyPressed_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&acceleratorKeyPressed_, std::move(h), token, &nextToken_);
 }
 
 HRESULT ControllerImpl::AddContextMenuRequested(EventHandler<ContextMenuRequestedArgs> h,
                                                 EventToken* token) {
-    *token = contextMenuRequested_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&contextMenuRequested_, std::move(h), token, &nextToken_);
 }
 
 HRESULT ControllerImpl::RemoveEvent(EventToken token) {

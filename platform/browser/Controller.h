@@ -65,7 +65,9 @@ public:
 private:
     ~ControllerImpl() override;
     HRESULT Usable() const;
+    void OnStarted(HRESULT error, const ControllerCompleted& completed);
     bool CreateChildWindow();
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void ApplyViewport();
     void OnPageEvent(const std::string& method, const Json& params);
     void OnScreencastFrame(const Json& params);

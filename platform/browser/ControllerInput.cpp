@@ -111,8 +111,9 @@ void ControllerImpl::OnKeyDown(UINT message, WPARAM key, LPARAM data) {
     args.kind = message == WM_SYSKEYDOWN ? kSystemKeyDown : kKeyDown;
     args.key = static_cast<UINT>(key);
     args.data = static_cast<INT>(data);
-    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(args);
-    if (args.handled) return;
+    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(closed_, args);
+    // A handler may have closed the controller (the window procedure keeps it alive).
+    if (args.handled || closed_) return;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     if (key == VK_F5 || (key == 'R' && ctrl && message == WM_KEYDOWN)) {
         view_->Send("Page.reload", nullptr);
@@ -129,8 +130,8 @@ void ControllerImpl::OnKeyUp(UINT message, WPARAM key, LPARAM data) {
     args.kind = message == WM_SYSKEYUP ? kSystemKeyUp : kKeyUp;
     args.key = static_cast<UINT>(key);
     args.data = static_cast<INT>(data);
-    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(args);
-    if (!args.handled) SendKey("keyUp", key, data, L"");
+    if (IsAccelerator(key)) acceleratorKeyPressed_.Raise(closed_, args);
+    if (!args.handled && !closed_) SendKey("keyUp", key, data, L"");
 }
 
 void ControllerImpl::OnChar(WPARAM character) {
@@ -156,7 +157,7 @@ void ControllerImpl::OnTab(bool backwards, LPARAM data) {
                     if (SUCCEEDED(error) && atEdge) {
                         MoveFocusRecord args;
                         args.reason = backwards ? kMoveFocusPrevious : kMoveFocusNext;
-                        self->moveFocusRequested_.Raise(args);
+                        self->moveFocusRequested_.Raise(self->closed_, args);
                         return;
                     }
                     self->SendKey("rawKeyDown", VK_TAB, data, L"");
@@ -234,8 +235,7 @@ void ControllerImpl::OnMouse(UINT message, WPARAM flags, LPARAM position) {
         } args;
         args.at = point;
         ClientToScreen(window_, &args.at);
-        Ref<ControllerImpl> keep = Ref<ControllerImpl>::Share(this);
-        contextMenuRequested_.Raise(args);
+        contextMenuRequested_.Raise(closed_, args);
     }
 }
 

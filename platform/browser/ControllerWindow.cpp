@@ -1,6 +1,8 @@
 // The controller's window: registration, the thin window procedure, painting and focus.
 #include "platform/browser/Controller.h"
 
+#include "platform/Barrier.h"
+
 namespace pmb {
 
 namespace {
@@ -36,19 +38,27 @@ LRESULT CALLBACK ControllerImpl::WindowProc(HWND window, UINT message, WPARAM wP
                                             LPARAM lParam) {
     auto* self = reinterpret_cast<ControllerImpl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    // A handler raised from here may close and release the controller: it stays alive until the
+    // message is done (the destructor clears the pointer above before the window goes).
+    Ref<ControllerImpl> keep = Ref<ControllerImpl>::Share(self);
+    return barrier::Run("controller window", LRESULT(0),
+                        [&] { return self->OnMessage(window, message, wParam, lParam); });
+}
+
+LRESULT ControllerImpl::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: return self->OnPaint(), 0;
+        case WM_PAINT: return OnPaint(), 0;
         case WM_ERASEBKGND: return 1;
-        case WM_SETFOCUS: return self->OnSetFocus(), 0;
-        case WM_KILLFOCUS: return self->OnKillFocus(), 0;
+        case WM_SETFOCUS: return OnSetFocus(), 0;
+        case WM_KILLFOCUS: return OnKillFocus(), 0;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTTAB;
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: return self->OnKeyDown(message, wParam, lParam), 0;
+        case WM_SYSKEYDOWN: return OnKeyDown(message, wParam, lParam), 0;
         case WM_KEYUP:
-        case WM_SYSKEYUP: return self->OnKeyUp(message, wParam, lParam), 0;
-        case WM_CHAR: return self->OnChar(wParam), 0;
+        case WM_SYSKEYUP: return OnKeyUp(message, wParam, lParam), 0;
+        case WM_CHAR: return OnChar(wParam), 0;
         case WM_IME_COMPOSITION:
-            if (self->OnImeComposition(lParam)) return 0;
+            if (OnImeComposition(lParam)) return 0;
             break;
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
@@ -58,8 +68,8 @@ LRESULT CALLBACK ControllerImpl::WindowProc(HWND window, UINT message, WPARAM wP
         case WM_RBUTTONUP:
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP:
-        case WM_MOUSEWHEEL: return self->OnMouse(message, wParam, lParam), 0;
-        case WM_DESTROY: return self->OnDestroy(), 0;
+        case WM_MOUSEWHEEL: return OnMouse(message, wParam, lParam), 0;
+        case WM_DESTROY: return OnDestroy(), 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -83,9 +93,9 @@ void ControllerImpl::OnPaint() {
     EndPaint(window_, &paint);
 }
 
-void ControllerImpl::OnSetFocus() { gotFocus_.Raise(); }
+void ControllerImpl::OnSetFocus() { gotFocus_.Raise(closed_); }
 
-void ControllerImpl::OnKillFocus() { lostFocus_.Raise(); }
+void ControllerImpl::OnKillFocus() { lostFocus_.Raise(closed_); }
 
 void ControllerImpl::OnDestroy() { window_ = nullptr; }
 

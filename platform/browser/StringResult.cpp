@@ -1,5 +1,7 @@
 #include "platform/browser/StringResult.h"
 
+#include "platform/Barrier.h"
+
 namespace pmb {
 
 namespace {
@@ -155,9 +157,7 @@ wchar_t* PutEscaped(wchar_t* out, std::string_view text, size_t* at) {
     return out;
 }
 
-}  // namespace
-
-bool SplitStringResult(std::string& text, Json* message) {
+bool SplitStringResultOrThrow(std::string& text, Json* message, bool* cut) {
     if (text.compare(0, kHead.size(), kHead) != 0) return false;
     size_t at = kHead.size();
     int64_t id = 0;
@@ -179,6 +179,7 @@ bool SplitStringResult(std::string& text, Json* message) {
         if (sessionId.find_first_of("\"\\") != std::string::npos) return false;
     }
     // The literal stays in the received buffer: cut the rest away instead of copying it.
+    *cut = true;
     text.resize(close + 1);
     text.erase(0, open);
     Json remote = {{"type", "string"}};
@@ -186,6 +187,18 @@ bool SplitStringResult(std::string& text, Json* message) {
     *message = {{"id", id}, {"result", {{"result", std::move(remote)}}}};
     if (!sessionId.empty()) (*message)["sessionId"] = std::move(sessionId);
     return true;
+}
+
+}  // namespace
+
+bool SplitStringResult(std::string& text, Json* message) {
+    // Runs on the connection's reader thread, where an exception would end the process: a reply
+    // too large to hold is dropped (its text emptied, so nothing else reads half of it).
+    bool cut = false;
+    const int outcome = barrier::Run(
+        "string result", 0, [&] { return SplitStringResultOrThrow(text, message, &cut) ? 1 : 2; });
+    if (outcome == 0 && cut) text.clear();
+    return outcome == 1;
 }
 
 std::wstring WideJsonString(std::string_view literal) {

@@ -1,5 +1,6 @@
 #include "platform/browser/View.h"
 
+#include "platform/Barrier.h"
 #include "platform/browser/StringResult.h"
 #include "platform/browser/ViewArgs.h"
 
@@ -93,6 +94,13 @@ std::wstring ScriptResultJson(const Json& remote) {
 
 }  // namespace
 
+Connection::Reply Guarded(const char* boundary, Connection::Reply reply) {
+    if (!reply) return reply;
+    return [boundary, reply = std::move(reply)](HRESULT error, const Json& result) {
+        barrier::Run(boundary, [&] { reply(error, result); });
+    };
+}
+
 ViewImpl::ViewImpl(std::shared_ptr<BrowserProcess> browser) : browser_(std::move(browser)) {}
 
 ViewImpl::~ViewImpl() { Close(); }
@@ -106,62 +114,75 @@ HRESULT ViewImpl::Usable() const {
 HRESULT ViewImpl::Send(const std::string& method, Json params, Connection::Reply reply) {
     if (HRESULT hr = Usable(); FAILED(hr)) return hr;
     // Owned by this view: its answers are dropped once the view closes.
-    return connection().Call(method, std::move(params), sessionId_, std::move(reply), this);
+    return connection().Call(method, std::move(params), sessionId_,
+                             Guarded("view reply", std::move(reply)), this);
+}
+
+// Close removes the view's sinks, so the view is alive whenever one runs; a handler raised from
+// it may release the view, so it is held for the call.
+Connection::EventSink ViewImpl::Sink(void (ViewImpl::*member)(const std::string&, const Json&)) {
+    return [this, member](const std::string& method, const Json& params) {
+        Ref<ViewImpl> keep = Ref<ViewImpl>::Share(this);
+        barrier::Run("view event", [&] { (this->*member)(method, params); });
+    };
 }
 
 HRESULT ViewImpl::Start(std::function<void(HRESULT)> ready) {
     Connection& link = connection();
-    browserSink_ = link.AddEventSink(
-        "", [this](const std::string& m, const Json& p) { OnBrowserEvent(m, p); });
+    browserSink_ = link.AddEventSink("", Sink(&ViewImpl::OnBrowserEvent));
     link.Call("Target.setDiscoverTargets", {{"discover", true}}, "");
     Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
     // The browser's prepared page saves starting a renderer; without one a page is made.
     const bool spare = browser_->TakeSparePage(
         [self, ready](HRESULT error, const std::string& target, const std::string& session) {
-            if (self->closed_) {
-                if (!target.empty())
-                    self->connection().Call("Target.closeTarget", {{"targetId", target}}, "");
-                return ready(kClosedError);
-            }
-            if (SUCCEEDED(error) && !target.empty() && !session.empty()) {
-                self->targetId_ = target;
-                return self->SetUpSession(session, ready);
-            }
-            if (!target.empty())
-                self->connection().Call("Target.closeTarget", {{"targetId", target}}, "");
-            const HRESULT hr = self->CreatePage(ready);
-            if (FAILED(hr)) ready(hr);
+            barrier::Run("view start", [&] { self->OnSparePage(error, target, session, ready); });
         });
     return spare ? S_OK : CreatePage(ready);
 }
 
+void ViewImpl::OnSparePage(HRESULT error, const std::string& target, const std::string& session,
+                           const std::function<void(HRESULT)>& ready) {
+    if (closed_) {
+        if (!target.empty()) connection().Call("Target.closeTarget", {{"targetId", target}}, "");
+        return ready(kClosedError);
+    }
+    if (SUCCEEDED(error) && !target.empty() && !session.empty()) {
+        targetId_ = target;
+        return SetUpSession(session, ready);
+    }
+    if (!target.empty()) connection().Call("Target.closeTarget", {{"targetId", target}}, "");
+    const HRESULT hr = CreatePage(ready);
+    if (FAILED(hr)) ready(hr);
+}
+
 HRESULT ViewImpl::CreatePage(std::function<void(HRESULT)> ready) {
     Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
-    return connection().Call("Target.createTarget", {{"url", "about:blank"}}, "",
-                             [self, ready](HRESULT error, const Json& result) {
-                                 if (FAILED(error)) return ready(error);
-                                 self->targetId_ = JsonString(result, "targetId");
-                                 if (self->closed_) return self->EndLatePage(ready);
-                                 self->AttachPage(ready);
-                             });
+    return connection().Call(
+        "Target.createTarget", {{"url", "about:blank"}}, "",
+        Guarded("view start", [self, ready](HRESULT error, const Json& result) {
+            if (FAILED(error)) return ready(error);
+            self->targetId_ = JsonString(result, "targetId");
+            if (self->closed_) return self->EndLatePage(ready);
+            self->AttachPage(ready);
+        }));
 }
 
 void ViewImpl::AttachPage(std::function<void(HRESULT)> ready) {
     Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
     Json attach = {{"targetId", targetId_}, {"flatten", true}};
-    HRESULT hr = connection().Call("Target.attachToTarget", attach, "",
-                                   [self, ready](HRESULT error, const Json& result) {
-                                       if (FAILED(error)) return ready(error);
-                                       if (self->closed_) return self->EndLatePage(ready);
-                                       self->SetUpSession(JsonString(result, "sessionId"), ready);
-                                   });
+    HRESULT hr =
+        connection().Call("Target.attachToTarget", attach, "",
+                          Guarded("view start", [self, ready](HRESULT error, const Json& result) {
+                              if (FAILED(error)) return ready(error);
+                              if (self->closed_) return self->EndLatePage(ready);
+                              self->SetUpSession(JsonString(result, "sessionId"), ready);
+                          }));
     if (FAILED(hr)) ready(hr);
 }
 
 void ViewImpl::SetUpSession(const std::string& sessionId, std::function<void(HRESULT)> ready) {
     sessionId_ = sessionId;
-    pageSink_ = connection().AddEventSink(
-        sessionId_, [this](const std::string& m, const Json& p) { OnPageEvent(m, p); });
+    pageSink_ = connection().AddEventSink(sessionId_, Sink(&ViewImpl::OnPageEvent));
     // Sent together and answered in order: the last reply means the page is set up.
     Send("Page.enable", nullptr);
     Send("Runtime.enable", nullptr);
@@ -201,21 +222,23 @@ void ViewImpl::ApplySetting(const std::string& name, bool value) {
 }
 
 HRESULT ViewImpl::Navigate(const wchar_t* uri) {
-    if (uri == nullptr) return E_INVALIDARG;
-    if (HRESULT hr = Usable(); FAILED(hr)) return hr;
-    refusedNavigation_ = false;
-    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
-    return Send("Page.navigate", {{"url", ToUtf8(BrowserUrlOf(uri))}},
-                [self](HRESULT error, const Json& result) {
-                    const std::string errorText = JsonString(result, "errorText");
-                    if (self->closed_ || (SUCCEEDED(error) && errorText.empty())) return;
-                    // A navigation that a handler cancelled was reported already.
-                    if (self->refusedNavigation_) return;
-                    self->RaiseNavigationCompleted(
-                        false, errorText == "net::ERR_NAME_NOT_RESOLVED"    ? 13
-                               : errorText == "net::ERR_CONNECTION_REFUSED" ? 12
-                                                                            : 0);
-                });
+    return barrier::RunHr("View::Navigate", [&]() -> HRESULT {
+        if (uri == nullptr) return E_INVALIDARG;
+        if (HRESULT hr = Usable(); FAILED(hr)) return hr;
+        refusedNavigation_ = false;
+        Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+        return Send("Page.navigate", {{"url", ToUtf8(BrowserUrlOf(uri))}},
+                    [self](HRESULT error, const Json& result) {
+                        const std::string errorText = JsonString(result, "errorText");
+                        if (self->closed_ || (SUCCEEDED(error) && errorText.empty())) return;
+                        // A navigation that a handler cancelled was reported already.
+                        if (self->refusedNavigation_) return;
+                        self->RaiseNavigationCompleted(
+                            false, errorText == "net::ERR_NAME_NOT_RESOLVED"    ? 13
+                                   : errorText == "net::ERR_CONNECTION_REFUSED" ? 12
+                                                                                : 0);
+                    });
+    });
 }
 
 HRESULT ViewImpl::GetSource(std::wstring* uri) {
@@ -226,21 +249,25 @@ HRESULT ViewImpl::GetSource(std::wstring* uri) {
 }
 
 HRESULT ViewImpl::ExecuteScript(const wchar_t* script, ExecuteScriptCompleted completed) {
-    if (script == nullptr) return E_INVALIDARG;
-    Json params = {{"expression", ToUtf8(script)}, {"returnByValue", true}, {"userGesture", true}};
-    Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
-    return Send("Runtime.evaluate", std::move(params),
-                [self, completed](HRESULT error, const Json& result) {
-                    if (!completed) return;
-                    if (FAILED(error)) {
-                        completed(error, L"null");
-                    } else if (!JsonMember(result, "exceptionDetails").is_null()) {
-                        completed(kScriptError, L"null");
-                    } else {
-                        const std::wstring json = ScriptResultJson(JsonMember(result, "result"));
-                        completed(S_OK, json.c_str());
-                    }
-                });
+    return barrier::RunHr("View::ExecuteScript", [&]() -> HRESULT {
+        if (script == nullptr) return E_INVALIDARG;
+        Json params = {
+            {"expression", ToUtf8(script)}, {"returnByValue", true}, {"userGesture", true}};
+        Ref<ViewImpl> self = Ref<ViewImpl>::Share(this);
+        return Send("Runtime.evaluate", std::move(params),
+                    [self, completed](HRESULT error, const Json& result) {
+                        if (!completed) return;
+                        if (FAILED(error)) {
+                            completed(error, L"null");
+                        } else if (!JsonMember(result, "exceptionDetails").is_null()) {
+                            completed(kScriptError, L"null");
+                        } else {
+                            const std::wstring json =
+                                ScriptResultJson(JsonMember(result, "result"));
+                            completed(S_OK, json.c_str());
+                        }
+                    });
+    });
 }
 
 HRESULT ViewImpl::GetSettings(Settings** settings) {
@@ -251,34 +278,31 @@ HRESULT ViewImpl::GetSettings(Settings** settings) {
 }
 
 HRESULT ViewImpl::AddWebResourceRequestedFilter(const wchar_t* uri, ResourceContext context) {
-    if (uri == nullptr) return E_INVALIDARG;
-    filters_.push_back({uri, context});
-    return S_OK;
+    return barrier::RunHr("View::AddWebResourceRequestedFilter", [&]() -> HRESULT {
+        if (uri == nullptr) return E_INVALIDARG;
+        filters_.push_back({uri, context});
+        return S_OK;
+    });
 }
 
 HRESULT ViewImpl::AddNavigationStarting(EventHandler<NavigationStartingArgs> h, EventToken* t) {
-    *t = navigationStarting_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&navigationStarting_, std::move(h), t, &nextToken_);
 }
 
 HRESULT ViewImpl::AddNavigationCompleted(EventHandler<NavigationCompletedArgs> h, EventToken* t) {
-    *t = navigationCompleted_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&navigationCompleted_, std::move(h), t, &nextToken_);
 }
 
 HRESULT ViewImpl::AddNewWindowRequested(EventHandler<NewWindowRequestedArgs> h, EventToken* t) {
-    *t = newWindowRequested_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&newWindowRequested_, std::move(h), t, &nextToken_);
 }
 
 HRESULT ViewImpl::AddWebMessageReceived(EventHandler<WebMessageReceivedArgs> h, EventToken* t) {
-    *t = webMessageReceived_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&webMessageReceived_, std::move(h), t, &nextToken_);
 }
 
 HRESULT ViewImpl::AddWebResourceRequested(EventHandler<WebResourceRequestedArgs> h, EventToken* t) {
-    *t = webResourceRequested_.Add(std::move(h), &nextToken_);
-    return S_OK;
+    return AddHandler(&webResourceRequested_, std::move(h), t, &nextToken_);
 }
 
 HRESULT ViewImpl::RemoveEvent(EventToken token) {
@@ -290,19 +314,22 @@ HRESULT ViewImpl::RemoveEvent(EventToken token) {
 
 HRESULT ViewImpl::CallDevToolsProtocolMethod(const wchar_t* method, const wchar_t* paramsJson,
                                              DevToolsCallCompleted completed) {
-    if (method == nullptr) return E_INVALIDARG;
-    Json params =
-        paramsJson != nullptr && *paramsJson != 0 ? ParseJson(ToUtf8(paramsJson)) : Json::object();
-    if (params.is_discarded()) return E_INVALIDARG;
-    return Send(ToUtf8(method), std::move(params), [completed](HRESULT error, const Json& result) {
-        if (!completed) return;
-        // A string result kept as its JSON text goes back in the shape the browser sent.
-        const Json& raw = JsonMember(JsonMember(result, "result"), kRawStringMember);
-        const std::wstring json =
-            raw.is_string() ? L"{\"result\":{\"type\":\"string\",\"value\":" +
-                                  WideJsonString(raw.get_ref<const std::string&>()) + L"}}"
-                            : DumpJson(result);
-        completed(error, json.c_str());
+    return barrier::RunHr("View::CallDevToolsProtocolMethod", [&]() -> HRESULT {
+        if (method == nullptr) return E_INVALIDARG;
+        Json params = paramsJson != nullptr && *paramsJson != 0 ? ParseJson(ToUtf8(paramsJson))
+                                                                : Json::object();
+        if (params.is_discarded()) return E_INVALIDARG;
+        return Send(
+            ToUtf8(method), std::move(params), [completed](HRESULT error, const Json& result) {
+                if (!completed) return;
+                // A string result kept as its JSON text goes back in the shape the browser sent.
+                const Json& raw = JsonMember(JsonMember(result, "result"), kRawStringMember);
+                const std::wstring json =
+                    raw.is_string() ? L"{\"result\":{\"type\":\"string\",\"value\":" +
+                                          WideJsonString(raw.get_ref<const std::string&>()) + L"}}"
+                                    : DumpJson(result);
+                completed(error, json.c_str());
+            });
     });
 }
 
@@ -310,7 +337,7 @@ void ViewImpl::RaiseNavigationCompleted(bool success, int status) {
     NavigationCompletedRecord args;
     args.success = success ? TRUE : FALSE;
     args.status = status;
-    navigationCompleted_.Raise(args);
+    navigationCompleted_.Raise(closed_, args);
 }
 
 void ViewImpl::OnBindingCalled(const Json& params) {
@@ -319,7 +346,7 @@ void ViewImpl::OnBindingCalled(const Json& params) {
     WebMessageReceivedRecord args;
     args.isString = message.is_string();
     if (args.isString) args.text = FromUtf8(message.get<std::string>());
-    webMessageReceived_.Raise(args);
+    webMessageReceived_.Raise(closed_, args);
 }
 
 void ViewImpl::OnPageEvent(const std::string& method, const Json& params) {
@@ -343,7 +370,8 @@ void ViewImpl::OnPageEvent(const std::string& method, const Json& params) {
 void ViewImpl::OnWindowOpen(const Json& params) {
     NewWindowRequestedRecord args;
     args.uri = FromUtf8(JsonString(params, "url"));
-    newWindowRequested_.Raise(args);
+    newWindowRequested_.Raise(closed_, args);
+    if (closed_) return;
     // Requests and the windows they make pair up in order.
     if (!unclaimedPopups_.empty()) {
         const std::string targetId = unclaimedPopups_.front();

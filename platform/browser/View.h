@@ -54,6 +54,9 @@ private:
 
     ~ViewImpl() override;
     HRESULT Usable() const;
+    Connection::EventSink Sink(void (ViewImpl::*member)(const std::string&, const Json&));
+    void OnSparePage(HRESULT error, const std::string& target, const std::string& session,
+                     const std::function<void(HRESULT)>& ready);
     HRESULT CreatePage(std::function<void(HRESULT)> ready);
     void AttachPage(std::function<void(HRESULT)> ready);
     void SetUpSession(const std::string& sessionId, std::function<void(HRESULT)> ready);
@@ -91,6 +94,10 @@ private:
     HandlerList<EventHandler<WebMessageReceivedArgs>> webMessageReceived_;
     HandlerList<EventHandler<WebResourceRequestedArgs>> webResourceRequested_;
 };
+
+// A reply whose body runs behind the exception barrier: replies run from the connection's
+// dispatch, which knows nothing of exceptions.
+Connection::Reply Guarded(const char* boundary, Connection::Reply reply);
 
 // File and URL helpers of the view.
 std::wstring BrowserUrlOf(const std::wstring& uri);

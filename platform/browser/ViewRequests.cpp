@@ -193,7 +193,10 @@ void ViewImpl::OnRequestPaused(const Json& params) {
     if (context == kResourceDocument && JsonString(params, "frameId") == targetId_) {
         NavigationStartingRecord args;
         args.uri = FromUtf8(url);
-        navigationStarting_.Raise(args);
+        navigationStarting_.Raise(closed_, args);
+        // A handler may have closed the view (its event sink keeps it alive); the page goes
+        // with it, so the request needs no answer.
+        if (closed_) return;
         if (args.cancel) {
             // Failing the request keeps the current document in place.
             Send("Fetch.failRequest", {{"requestId", requestId}, {"errorReason", "Aborted"}});
@@ -222,7 +225,8 @@ bool ViewImpl::OfferToFilters(const std::string& requestId, const std::wstring& 
     WebResourceRequestedRecord args;
     args.uri = url;
     args.context = context;
-    webResourceRequested_.Raise(args);
+    webResourceRequested_.Raise(closed_, args);
+    if (closed_) return true;
     if (!args.response) return false;
     int status = 200;
     std::wstring reason;

@@ -142,8 +142,9 @@ public:
     struct State;
 
 private:
-    explicit View(State* state);
-    State* state_;
+    explicit View(std::shared_ptr<State> state);
+    // Shared with the page's event handlers while they run: a handler may end the view.
+    std::shared_ptr<State> state_;
 };
 
 // Lets go of this module's browser: it closes once no view is left. The last view to go calls
@@ -151,6 +152,9 @@ private:
 void EndBrowser();
 // The process id of this module's browser as its system knows it; 0 when none runs.
 DWORD BrowserProcessId();
+// Pages whose start completed after their view had given up waiting for it (and had gone): each
+// was closed when it came. Tests read it.
+unsigned LateStartsClosed();
 
 // JSON helpers for the document objects: a JavaScript string literal of text, and the text of
 // a JSON string result (false when the result is not a string).

@@ -1,6 +1,7 @@
 // The view: its outer window, the browser page inside it and the page's navigation events.
 #include <shlwapi.h>
 
+#include "platform/Barrier.h"
 #include "platform/browser/Controller.h"
 #include "platform/htmlview/ViewState.h"
 
@@ -12,6 +13,10 @@ constexpr DWORD kStartTimeoutMs = 30000;
 // Views of this thread alive now: its environment, and with the last environment the browser,
 // ends with the last of them.
 thread_local int g_liveViews = 0;
+thread_local unsigned g_lateStartsClosed = 0;
+
+using StatePtr = std::shared_ptr<View::State>;
+using WeakState = std::weak_ptr<View::State>;
 
 View::State* StateOf(HWND window) {
     return reinterpret_cast<View::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -26,14 +31,16 @@ void OnSetFocus(View::State* state) {
 }
 
 LRESULT CALLBACK OuterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    View::State* state = StateOf(window);
-    if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    switch (message) {
-        case WM_SIZE: return OnSize(state, LOWORD(lParam), HIWORD(lParam)), 0;
-        case WM_SETFOCUS: return OnSetFocus(state), 0;
-        case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return barrier::Run("view window", LRESULT(0), [&]() -> LRESULT {
+        View::State* state = StateOf(window);
+        if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        switch (message) {
+            case WM_SIZE: return OnSize(state, LOWORD(lParam), HIWORD(lParam)), 0;
+            case WM_SETFOCUS: return OnSetFocus(state), 0;
+            case WM_ERASEBKGND: return 1;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    });
 }
 
 bool RegisterOuterClass() {
@@ -46,7 +53,7 @@ bool RegisterOuterClass() {
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& args) {
+void OnNavigationCompleted(const StatePtr& state, pmb::NavigationCompletedArgs& args) {
     BOOL success = FALSE;
     args.GetIsSuccess(&success);
     state->busy = false;
@@ -60,6 +67,7 @@ void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& arg
     state->page->GetSource(&url);
     state->inDocumentComplete = true;
     auto handler = state->documentComplete;
+    // The handler may end the view; the caller holds the state until it returns.
     handler(url);
     state->inDocumentComplete = false;
 }
@@ -67,17 +75,17 @@ void OnNavigationCompleted(View::State* state, pmb::NavigationCompletedArgs& arg
 // A document never navigates by itself: a mail's refresh, a location change or a form would
 // replace the mail being edited with another page. Only the view's own navigations (the mail's
 // file, the print copy, a blank page) go through.
-HRESULT OnNavigationStarting(View::State* state, pmb::NavigationStartingArgs& args) {
+void OnNavigationStarting(const StatePtr& state, pmb::NavigationStartingArgs& args) {
     if (!state->ownNavigation) {
         ++state->refusedNavigations;
-        return args.PutCancel(TRUE);
+        args.PutCancel(TRUE);
+        return;
     }
     state->ownNavigation = false;
     state->busy = true;
-    return S_OK;
 }
 
-void OnContextMenu(View::State* state, pmb::ContextMenuRequestedArgs& args) {
+void OnContextMenu(const StatePtr& state, pmb::ContextMenuRequestedArgs& args) {
     POINT at{};
     args.GetLocation(&at);
     // Keep the handler alive across its own modal menu.
@@ -85,42 +93,71 @@ void OnContextMenu(View::State* state, pmb::ContextMenuRequestedArgs& args) {
     if (handler) handler->ShowContextMenu(CONTEXT_MENU_DEFAULT, &at, nullptr, nullptr);
 }
 
-HRESULT StartPage(View::State* state) {
+// The page's handlers reach the state only while the view has it, and hold it for their call:
+// a handler of the editor may end the view.
+template <typename Args>
+pmb::EventHandler<Args> Bind(const StatePtr& state, void (*handler)(const StatePtr&, Args&)) {
+    WeakState weak = state;
+    return [weak, handler](Args& args) -> HRESULT {
+        if (StatePtr held = weak.lock()) handler(held, args);
+        return S_OK;
+    };
+}
+
+// What the start of a view's controller leaves for it. The completion holds this record and
+// writes nowhere else, so a start that completes after its view gave up waiting (and went)
+// finds the record marked abandoned and closes the controller it brings.
+struct StartRecord {
+    HRESULT result = E_PENDING;
+    Microsoft::WRL::ComPtr<pmb::Controller> controller;
+    bool abandoned = false;
+};
+
+HRESULT StartPage(const StatePtr& state) {
     Microsoft::WRL::ComPtr<pmb::Environment> environment;
     HRESULT hr = SharedEnvironment(&environment);
     if (FAILED(hr)) return hr;
-    HRESULT result = E_PENDING;
+    auto start = std::make_shared<StartRecord>();
     hr = environment->CreateControllerOfClass(state->outer, kServerWindowClass,
-                                              [state, &result](HRESULT error, pmb::Controller* c) {
-                                                  if (SUCCEEDED(error)) state->controller = c;
-                                                  result = error;
-                                                  return S_OK;
+                                              [start](HRESULT error, pmb::Controller* made) {
+                                                  return barrier::RunHr("view start", [&] {
+                                                      if (start->abandoned) {
+                                                          if (made != nullptr) made->Close();
+                                                          ++g_lateStartsClosed;
+                                                          return S_OK;
+                                                      }
+                                                      if (SUCCEEDED(error))
+                                                          start->controller = made;
+                                                      start->result = error;
+                                                      return S_OK;
+                                                  });
                                               });
     if (FAILED(hr)) return hr;
-    hr = WaitForResult(result, kStartTimeoutMs);
-    if (FAILED(hr)) return hr;
+    if (!WaitFor([&start] { return start->result != E_PENDING; }, kStartTimeoutMs)) {
+        start->abandoned = true;
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    }
+    if (FAILED(start->result)) return start->result;
+    state->controller = start->controller;
     state->controller->GetWindow(&state->server);
     state->controller->GetView(&state->page);
     pmb::EventToken token;
-    state->page->AddNavigationStarting(
-        [state](pmb::NavigationStartingArgs& a) { return OnNavigationStarting(state, a); }, &token);
-    state->page->AddNavigationCompleted(
-        [state](pmb::NavigationCompletedArgs& a) { return OnNavigationCompleted(state, a), S_OK; },
-        &token);
-    state->controller->AddContextMenuRequested(
-        [state](pmb::ContextMenuRequestedArgs& a) { return OnContextMenu(state, a), S_OK; },
-        &token);
+    state->page->AddNavigationStarting(Bind(state, &OnNavigationStarting), &token);
+    state->page->AddNavigationCompleted(Bind(state, &OnNavigationCompleted), &token);
+    state->controller->AddContextMenuRequested(Bind(state, &OnContextMenu), &token);
     return S_OK;
 }
 
 }  // namespace
+
+unsigned LateStartsClosed() { return g_lateStartsClosed; }
 
 std::unique_ptr<View> View::Create(HWND parent, const RECT& rect, DWORD style, DWORD exStyle,
                                    HRESULT* error) {
     HRESULT ignored;
     if (error == nullptr) error = &ignored;
     if (!RegisterOuterClass()) return *error = HRESULT_FROM_WIN32(GetLastError()), nullptr;
-    auto* state = new State;
+    auto state = std::make_shared<State>();
     std::unique_ptr<View> view(new View(state));
     state->document = std::make_unique<Document>(view.get());
     state->outer =
@@ -130,22 +167,24 @@ std::unique_ptr<View> View::Create(HWND parent, const RECT& rect, DWORD style, D
     if (state->outer == nullptr) return *error = HRESULT_FROM_WIN32(GetLastError()), nullptr;
     *error = StartPage(state);
     if (FAILED(*error)) return nullptr;
-    SetWindowLongPtrW(state->outer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    SetWindowLongPtrW(state->outer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
     RECT client{};
     GetClientRect(state->outer, &client);
     state->controller->PutBounds(client);
     return view;
 }
 
-View::View(State* state) : state_(state) { ++g_liveViews; }
+View::View(std::shared_ptr<State> state) : state_(std::move(state)) { ++g_liveViews; }
 
 View::~View() {
+    // The page raises nothing once closed; a handler running now keeps the state until it ends.
     if (state_->controller) state_->controller->Close();
     if (state_->outer != nullptr) {
         SetWindowLongPtrW(state_->outer, GWLP_USERDATA, 0);
         DestroyWindow(state_->outer);
+        state_->outer = nullptr;
     }
-    delete state_;
+    state_.reset();
     // The browser is a process of its own that would outlive the host: it closes with the last
     // view of the last thread (the host's windows end before the host does); a later view
     // starts it again.

@@ -1,12 +1,12 @@
 // Waiting for the browser: the document calls answer synchronously, as the IE engine's do.
+#include "platform/Barrier.h"
+#include "platform/browser/LayerWait.h"
 #include "platform/htmlview/ViewState.h"
 
 namespace pmv {
 
 namespace {
 
-constexpr DWORD kQueueBits = QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-constexpr DWORD kPollMs = 20;
 constexpr DWORD kCallTimeoutMs = 15000;
 constexpr DWORD kInputSettleMs = 2000;
 
@@ -21,10 +21,13 @@ HRESULT WaitForAnswer(Start start, const wchar_t* nullJson, std::wstring* result
     };
     auto reply = std::make_shared<Reply>();
     HRESULT hr = start([reply, nullJson](HRESULT error, const wchar_t* json) {
-        reply->done = true;
-        reply->error = error;
-        reply->json = json ? json : nullJson;
-        return S_OK;
+        // Only the reply record is written: after a time-out it is all that is left of the call.
+        return barrier::RunHr("document call answer", [&] {
+            reply->json = json ? json : nullJson;
+            reply->error = error;
+            reply->done = true;
+            return S_OK;
+        });
     });
     if (FAILED(hr)) return hr;
     if (!WaitFor([&] { return reply->done; }, kCallTimeoutMs))
@@ -36,20 +39,9 @@ HRESULT WaitForAnswer(Start start, const wchar_t* nullJson, std::wstring* result
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MSG msg;
-        // Only the layer's range: user input stays queued until the answer is in.
-        if (PeekMessageW(&msg, nullptr, pmb::kFirstLayerMessage, pmb::kLastLayerMessage,
-                         PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            continue;
-        }
-        MsgWaitForMultipleObjectsEx(0, nullptr, kPollMs, kQueueBits, 0);
-    }
-    return true;
+    // Only the layer's own messages: user input and the host's and editor's messages stay
+    // queued until the answer is in, so none of them runs inside a document call.
+    return pmb::WaitForLayer(done, timeoutMs);
 }
 
 HRESULT WaitForResult(const HRESULT& result, DWORD timeoutMs) {
@@ -68,19 +60,22 @@ HRESULT CallMethod(pmb::View* page, const wchar_t* method, const std::wstring& p
 }
 
 HRESULT View::Evaluate(const std::wstring& script, std::wstring* resultJson) {
-    if (!state_->page) return E_UNEXPECTED;
+    // What the wait dispatches may end this view (a handler of its document's completion): the
+    // state stays for the call, and a closed page fails the script.
+    std::shared_ptr<State> state = state_;
+    if (!state->page) return E_UNEXPECTED;
     // Keys and clicks sent to the view are handled before the document is read or changed, as
     // in a view whose input handling is over when the input message returns.
-    if (state_->controller) {
+    if (state->controller) {
         WaitFor(
-            [this] {
+            [&state] {
                 int pending = 0;
-                return FAILED(state_->controller->GetPendingInput(&pending)) || pending <= 0;
+                return FAILED(state->controller->GetPendingInput(&pending)) || pending <= 0;
             },
             kInputSettleMs);
     }
     return WaitForAnswer(
-        [&](auto completed) { return state_->page->ExecuteScript(script.c_str(), completed); },
+        [&](auto completed) { return state->page->ExecuteScript(script.c_str(), completed); },
         L"null", resultJson);
 }
 

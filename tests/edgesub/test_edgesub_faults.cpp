@@ -183,8 +183,7 @@ TEST(Faults, AProfileHeldElsewhereMovesCreationToTheNextFolder) {
     DWORD pid = 0;
     if (edge->environment) edge->environment->GetBrowserProcessId(&pid);
     std::wstring second = ProfileFolder(profile, 2);
-    EXPECT_NE(GetFileAttributesW((second + L"\\PmbBrowser.lock").c_str()),
-              INVALID_FILE_ATTRIBUTES)
+    EXPECT_NE(GetFileAttributesW((second + L"\\PmbBrowser.lock").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the browser runs on PmHtmleEdgeSub2";
     T().DestroyEdge(h);
     // Ends the browser if it is still there, and waits until it is gone.

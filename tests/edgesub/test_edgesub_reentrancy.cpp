@@ -1,0 +1,140 @@
+// The engine library's synchronous table calls and the client: the client's messages wait until
+// a call is over, so none of them runs inside it (or ends the instance under it).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EdgeHarness.h"
+#include "edgesub/Edge.h"
+#include "tests/support/WaitClock.h"
+
+namespace edgesub_reentrancy {
+
+using edgesub_harness::EdgeInstance;
+using edgesub_harness::PumpUntil;
+using pmtest::ScopedWaitClock;
+using pmtest::WaitClock;
+
+// A message a client posts to its own window, inside the range the browser layer uses too.
+constexpr UINT kClientMessage = WM_USER + 9;
+
+// A client's window: notes for each kClientMessage whether a table call was running when it
+// came, then runs what the test asked for.
+class ClientWindow {
+public:
+    ClientWindow() {
+        static const bool registered = [] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"PmEdgeReentrancyClient";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        (void)registered;
+        window_ =
+            CreateWindowExW(0, L"PmEdgeReentrancyClient", L"client", WS_OVERLAPPEDWINDOW, 0, 0, 300,
+                            200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ClientWindow() {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    HWND Handle() const { return window_; }
+
+    bool inCall = false;
+    std::vector<bool> seen;  // per message: was a table call running
+    std::function<void()> onMessage;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<ClientWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr && message == kClientMessage) {
+            self->seen.push_back(self->inCall);
+            if (self->onMessage) self->onMessage();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND window_ = nullptr;
+};
+
+std::wstring TakeBstr(BSTR text) {
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    SysFreeString(text);
+    return result;
+}
+
+// Keeps the page's only thread busy for ms, without waiting for it.
+void BlockPage(EdgeInstance& edge, int ms) {
+    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
+    std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " + std::to_wstring(ms) +
+                          L";while (Date.now() < t) {}})()\"}";
+    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
+}
+
+TEST(Reentrancy, ClientMessagesQueuedDuringATableCallRunAfterIt) {
+    EdgeInstance edge;
+    ASSERT_TRUE(edge.Ready());
+    ASSERT_TRUE(edge.Load("<html><body><p>calm</p></body></html>"));
+    struct Case {
+        const char* name;
+        bool fromAnotherThread;  // else posted before the call
+    };
+    for (const Case c : {Case{"posted before the call", false},
+                         Case{"posted by another thread while the call waits", true}}) {
+        SCOPED_TRACE(c.name);
+        ClientWindow client;
+        // The call waits for the page for a while; its clock stands still, so it ends only on
+        // its answer.
+        BlockPage(edge, 500);
+        ScopedWaitClock frozen(WaitClock::kFrozen);
+        std::thread poster;
+        if (c.fromAnotherThread) {
+            poster = std::thread([&frozen, &client] {
+                // The call waits once it has looked at its clock.
+                const DWORD since = GetTickCount();
+                while (frozen.Reads() == 0 && GetTickCount() - since < 30000) Sleep(2);
+                PostMessageW(client.Handle(), kClientMessage, 0, 0);
+            });
+        } else {
+            PostMessageW(client.Handle(), kClientMessage, 0, 0);
+        }
+        client.inCall = true;
+        const std::wstring body = TakeBstr(edge.T().GetBodyInnerHTML(edge.Handle()));
+        client.inCall = false;
+        if (poster.joinable()) poster.join();
+        EXPECT_EQ(body, L"<p>calm</p>");
+        ASSERT_TRUE(PumpUntil([&] { return !client.seen.empty(); }));
+        EXPECT_EQ(client.seen, std::vector<bool>{false}) << "the client's message ran in the call";
+    }
+}
+
+TEST(Reentrancy, AClientMessageThatDestroysTheInstanceRunsAfterTheCall) {
+    auto edge = std::make_unique<EdgeInstance>();
+    ASSERT_TRUE(edge->Ready());
+    ASSERT_TRUE(edge->Load("<html><body><p>last words</p></body></html>"));
+    const PmEngineFunctionTable& table = edge->T();
+    PmEdgeHandle handle = edge->Handle();
+    ClientWindow client;
+    // What a client does when its window closes: the engine instance goes.
+    client.onMessage = [&] { edge->Destroy(); };
+    PostMessageW(client.Handle(), kClientMessage, 0, 0);
+    EXPECT_EQ(TakeBstr(table.GetBodyInnerHTML(handle)), L"<p>last words</p>");
+    ASSERT_TRUE(PumpUntil([&] { return edge->Handle() == nullptr; }));
+    edge.reset();
+    // The program goes on: a new instance starts and loads.
+    EdgeInstance next;
+    ASSERT_TRUE(next.Ready());
+    ASSERT_TRUE(next.Load("<html><body><p>again</p></body></html>"));
+    EXPECT_EQ(TakeBstr(next.T().GetBodyInnerHTML(next.Handle())), L"<p>again</p>");
+}
+
+}  // namespace edgesub_reentrancy
