@@ -97,7 +97,9 @@ LRESULT OnEditorDestroy(HWND hwnd) {
     LeaveClipboardChain(editor);
     delete editor->ambientHost;
     editor->ambientHost = nullptr;
-    CloseEditingArea(editor);
+    // An area that lives as long as its window ends with it; any other ends with the record,
+    // after the objects that may still call into it.
+    if (editor->area && editor->area->traits().parksWithWindow) CloseEditingArea(editor);
     if (editor->headerPane) SetWindowLongPtrW(editor->headerPane, GWLP_USERDATA, 0);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     if (!RecordStillCreating(editor)) ReleaseEditorRecord(editor);

@@ -189,7 +189,7 @@ TEST_P(ImageTest, AnInsertedPictureIsAttachedAtOnce) {
     ASSERT_NE(window, nullptr);
     const std::string outside = OutsidePicture(L"stamp.png");
     ASSERT_EQ(table_->InsertImage(window, outside.c_str()), 1);
-    window_tests::Pump(300);
+    window_tests::PumpUntil([&] { return !CurrentMail().attachRequests.empty(); }, 20000);
     EXPECT_EQ(CurrentMail().attachRequests, std::vector<std::string>{outside});
     EXPECT_EQ(SavedLinks(window), std::vector<std::wstring>{L"stamp.png"});
 }

@@ -75,8 +75,13 @@ TEST_F(SessionTest, TheEngineLibraryTellsTheHostOnlyOfRealChanges) {
     EXPECT_EQ(first.find("contenteditable"), std::string::npos);
     EXPECT_TRUE(host_->modified.empty()) << "white space and serialization are no change";
     ASSERT_EQ(table_->InsertText(window, MailText(L"追加").c_str()), 1);
-    window_tests::Pump(200);
-    ReadMail(window, folder);
+    // Each read compares with the last one: the first read after the text arrived tells.
+    EXPECT_TRUE(window_tests::PumpUntil(
+        [&] {
+            ReadMail(window, folder);
+            return !host_->modified.empty();
+        },
+        20000));
     EXPECT_EQ(host_->modified, std::vector<int>{1});
     ReadMail(window, folder);
     EXPECT_EQ(host_->modified, std::vector<int>{1}) << "the changed text is the new reference";
@@ -89,8 +94,13 @@ TEST_P(SaveTest, InsertedTextKeepsItsLineBreaks) {
     HWND window = OpenMail(HeaderBlock({}), Body(L"<p>元の文</p>"), folder);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(table_->InsertText(window, MailText(L"一行目\r\n二行目\n").c_str()), 1);
-    window_tests::Pump(300);
-    const std::wstring saved = WideOf(ReadMail(window, folder));
+    std::wstring saved;
+    window_tests::PumpUntil(
+        [&] {
+            saved = WideOf(ReadMail(window, folder));
+            return saved.find(L"二行目") != std::wstring::npos;
+        },
+        20000);
     const size_t first = saved.find(L"一行目");
     const size_t second = saved.find(L"二行目");
     ASSERT_NE(first, std::wstring::npos) << Utf8Of(saved);
