@@ -1,8 +1,8 @@
 // The browser behind the views of one thread: in a profile folder of its own per process and
-// thread (so two host processes never contend for one), started on the thread's first view. A
-// browser's completions and events come back as messages to a window of the thread that
-// connected to it, so a view made on another thread must never share it: it would wait on a
-// thread that may itself be waiting, as the IE engine's views never cross threads either.
+// thread (so two host processes never contend for one), started on the thread's first view and
+// let go as the thread ends (nothing waits then: the browser ends when its pipe closes). The IE
+// engine's views never cross threads, and a browser per thread keeps each thread's waits
+// independent of every other thread's.
 #include <shlobj.h>
 
 #include "platform/browser/Controller.h"
@@ -15,9 +15,30 @@ namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
 
-Microsoft::WRL::ComPtr<pmb::Environment>& Shared() {
-    thread_local Microsoft::WRL::ComPtr<pmb::Environment> environment;
-    return environment;
+// The thread's environment lives in a fiber-local slot whose callback releases it as the thread
+// ends: nothing of the layer waits then. A C++ thread_local with a destructor is not used: on a
+// thread made with CreateThread it leaves the whole process hanging in its exit (mingw-w64).
+void NTAPI ReleaseAtThreadEnd(void* environment) {
+    if (environment != nullptr) static_cast<pmb::Environment*>(environment)->Release();
+}
+
+DWORD Slot() {
+    static const DWORD slot = FlsAlloc(ReleaseAtThreadEnd);
+    return slot;
+}
+
+pmb::Environment* Shared() {
+    return Slot() == FLS_OUT_OF_INDEXES ? nullptr
+                                        : static_cast<pmb::Environment*>(FlsGetValue(Slot()));
+}
+
+// Takes a reference of its own to `environment` (which may be null) and drops the old one.
+void SetShared(pmb::Environment* environment) {
+    if (Slot() == FLS_OUT_OF_INDEXES) return;
+    pmb::Environment* old = Shared();
+    if (environment != nullptr) environment->AddRef();
+    FlsSetValue(Slot(), environment);
+    if (old != nullptr) old->Release();
 }
 
 std::wstring ProfileFolder() {
@@ -43,13 +64,14 @@ void PinThisModule() {
 }  // namespace
 
 HRESULT SharedEnvironment(pmb::Environment** environment) {
-    if (!Shared()) {
+    if (Shared() == nullptr) {
+        if (Slot() == FLS_OUT_OF_INDEXES) return HRESULT_FROM_WIN32(GetLastError());
         std::wstring folder = ProfileFolder();
         if (folder.empty()) return E_FAIL;
         HRESULT result = E_PENDING;
         HRESULT hr = pmb::CreateEnvironment(nullptr, folder.c_str(),
                                             [&result](HRESULT error, pmb::Environment* made) {
-                                                if (SUCCEEDED(error)) Shared() = made;
+                                                if (SUCCEEDED(error)) SetShared(made);
                                                 result = error;
                                                 return S_OK;
                                             });
@@ -58,16 +80,17 @@ HRESULT SharedEnvironment(pmb::Environment** environment) {
         if (FAILED(hr)) return hr;
         PinThisModule();
     }
-    *environment = Shared().Get();
+    *environment = Shared();
+    if (*environment == nullptr) return E_FAIL;
     (*environment)->AddRef();
     return S_OK;
 }
 
-void EndBrowser() { Shared().Reset(); }
+void EndBrowser() { SetShared(nullptr); }
 
 DWORD BrowserProcessId() {
     DWORD pid = 0;
-    if (Shared()) Shared()->GetBrowserProcessId(&pid);
+    if (Shared() != nullptr) Shared()->GetBrowserProcessId(&pid);
     return pid;
 }
 

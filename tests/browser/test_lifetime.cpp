@@ -130,16 +130,22 @@ TEST(BrowserLifetime, ClosingTheLastViewDoesNotWaitForTheBrowserToEnd) {
     EXPECT_EQ(json, L"\"again\"");
 }
 
-// What the IE-engine view keeps per thread.
-thread_local pmb::Ref<pmb::Environment> t_environment;
+// What the IE-engine view keeps per thread: a reference released by the system as the thread
+// ends. (A C++ thread_local with a destructor, used on a thread made with CreateThread, leaves
+// the process hanging in its exit under mingw-w64, whatever it holds.)
+void NTAPI ReleaseAtThreadEnd(void* environment) {
+    if (environment != nullptr) static_cast<pmb::Environment*>(environment)->Release();
+}
 
 // A thread that makes an environment and a page and ends without closing either: the
-// environment goes with the thread's end (under the loader lock), the page is never released.
+// environment goes with the thread's end, the page is never released.
 DWORD WINAPI MakeAPageAndLeave(void* folder) {
-    t_environment = pmbtest::StartEnvironment(*static_cast<std::wstring*>(folder));
-    if (!t_environment) return 1;
-    auto* page = new pmbtest::Page(t_environment.get());
+    static const DWORD slot = FlsAlloc(ReleaseAtThreadEnd);
+    auto environment = pmbtest::StartEnvironment(*static_cast<std::wstring*>(folder));
+    if (!environment || slot == FLS_OUT_OF_INDEXES) return 1;
+    auto* page = new pmbtest::Page(environment.get());
     if (!page->ok() || FAILED(page->Run(L"1"))) return 2;
+    FlsSetValue(slot, environment.detach());
     return 0;
 }
 
