@@ -12,6 +12,7 @@ namespace pmb {
 namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
+constexpr size_t kLargestRead = 8 << 20;
 
 bool StartWinsock() {
     static const bool started = [] {
@@ -88,8 +89,11 @@ BrowserPipe::Read BrowserPipe::Receive(std::string* message) {
         // The limit is checked before the buffer grows: a browser that never ends its message
         // costs at most the limit, never what it announces.
         if (pending_.size() >= maxMessage_) return Read::kTooLong;
+        // A long message is read in pieces that grow with it: fewer reads for a 20 MB reply.
         const size_t room = maxMessage_ - pending_.size();
-        const size_t want = room < kReadChunk ? room : kReadChunk;
+        size_t want = pending_.size() > kReadChunk ? pending_.size() : kReadChunk;
+        if (want > kLargestRead) want = kLargestRead;
+        if (want > room) want = room;
         size_t got = 0;
         try {
             pending_.resize(pending_.size() + want);
