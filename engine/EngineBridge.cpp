@@ -80,6 +80,13 @@ bool CreateEngineEditingArea(EditorWindow* editor) {
     return true;
 }
 
+bool CreateIeViewEditingArea(EditorWindow* editor, HWND parent, const RECT& rect, DWORD style,
+                             DWORD exStyle) {
+    editor->mshtmlView = CEditorBrowser::Create(editor, parent, rect, style, exStyle);
+    editor->area = MakeIeViewArea(editor->mshtmlView);
+    return editor->area != nullptr;
+}
+
 void CloseEditingArea(EditorWindow* editor) {
     editor->area.reset();
     if (editor->edgeInstance != nullptr) {

@@ -20,6 +20,11 @@ const PmEngineFunctionTable* Engine();
 // IE-engine view must be made instead.
 bool CreateEngineEditingArea(EditorWindow* editor);
 
+// Makes the IE-engine view as the editor's editing area, a child of parent over rect; false
+// (and no area) when the view or its browser cannot be started.
+bool CreateIeViewEditingArea(EditorWindow* editor, HWND parent, const RECT& rect, DWORD style,
+                             DWORD exStyle);
+
 // Ends the editor window's editing area and the engine objects behind it, whichever engine they
 // belong to. Safe to call again.
 void CloseEditingArea(EditorWindow* editor);

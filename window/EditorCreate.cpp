@@ -1,7 +1,6 @@
 // Making an editor window: the class, the record, the editing area, and reuse from the pool.
 #include <new>
 
-#include "engine/EditorBrowser.h"
 #include "engine/EngineBridge.h"
 #include "host/AnsiBridge.h"
 #include "host/ProcessState.h"
@@ -58,9 +57,7 @@ void CreateEditingArea(EditorWindow* editor) {
     DWORD exStyle = Process().ie11Emulation ? WS_EX_CLIENTEDGE : 0;
     // Without a view the window stays an empty frame whose document slots answer their
     // failure values.
-    editor->mshtmlView =
-        CEditorBrowser::Create(editor, editor->ambientHost->Window(), rect, kViewStyle, exStyle);
-    editor->area = MakeIeViewArea(editor->mshtmlView);
+    CreateIeViewEditingArea(editor, editor->ambientHost->Window(), rect, kViewStyle, exStyle);
 }
 
 void ReviveEditor(EditorWindow* editor, HWND parent, bool bodyOnly) {
