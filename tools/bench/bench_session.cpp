@@ -146,7 +146,7 @@ bool MeasureBrowser(const std::wstring& prepared, SIZE area, Figures* f) {
 }
 
 // The editing area's size: the editor window's client below the header pane and the toolbar.
-SIZE EditingArea(const EditorWindow* record) {
+SIZE EditingAreaSize(const EditorWindow* record) {
     RECT client{};
     GetClientRect(record->window, &client);
     return SIZE{client.right, std::max<LONG>(1, client.bottom - EditingAreaTop(record))};
@@ -190,7 +190,7 @@ int main() {
         RECT client{};
         GetClientRect(host.ParentWindow(), &client);
         MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
-        area = EditingArea(static_cast<EditorWindow*>(table->GetEditorObject(window)));
+        area = EditingAreaSize(static_cast<EditorWindow*>(table->GetEditorObject(window)));
         printf("note editing_area %ldx%ld\n", area.cx, area.cy);
         // A page a few pixels wide puts every character on a line of its own: its load time
         // says nothing about the editor.
