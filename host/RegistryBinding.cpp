@@ -4,7 +4,6 @@
 
 #include "host/AnsiBridge.h"
 #include "host/ProcessState.h"
-#include "platform/ScopedWin.h"
 
 namespace {
 
@@ -37,17 +36,8 @@ bool BindLibrary(HMODULE library, RegistryFunctions& r) {
     return true;
 }
 
-// The library whose functions the table holds: kept while they are in use, released once
-// another binding has replaced them. Never released at unload, where freeing a library under
-// the loader lock is not allowed.
-ScopedModule& BoundLibrary() {
-    static ScopedModule* library = new ScopedModule;
-    return *library;
-}
-
-void BindSystem(RegistryFunctions& r, ScopedModule& holder) {
+void BindSystem(RegistryFunctions& r) {
     HMODULE advapi = LoadLibraryW(L"ADVAPI32.DLL");
-    holder.reset(advapi);
     Take(advapi, "RegOpenKeyExA", r.openKey);
     Take(advapi, "RegCreateKeyExA", r.createKey);
     Take(advapi, "RegCloseKey", r.closeKey);
@@ -66,27 +56,29 @@ void BindSystem(RegistryFunctions& r, ScopedModule& holder) {
 
 const RegistryFunctions& Registry() { return MutableRegistry(); }
 
+// A library bound here is never released, also when a later binding replaces it: the settings
+// code and the host's own helpers may still hold the functions it handed out, and releasing it
+// on a second entry (a test host does that) let a later call run in an unloaded module.
 void BindRegistryLibraryFrom(const wchar_t* folder) {
     wchar_t path[MAX_PATH];
     constexpr wchar_t kName[] = L"OvRegIni.dll";
     size_t n = wcsnlen(folder, MAX_PATH);
     const bool slash = n > 0 && folder[n - 1] == L'\\';
     RegistryFunctions r{};
-    ScopedModule library;
+    HMODULE library = nullptr;
     // No folder, or a path that would not fit in MAX_PATH, names no library.
     if (n > 0 && n + (slash ? 0 : 1) + wcslen(kName) < MAX_PATH) {
         wmemcpy(path, folder, n);
         if (!slash) path[n++] = L'\\';
         wcscpy(path + n, kName);
-        library.reset(LoadLibraryW(path));
+        library = LoadLibraryW(path);
     }
     if (library) {
-        BindLibrary(library.get(), r);
+        BindLibrary(library, r);
     } else {
-        BindSystem(r, library);
+        BindSystem(r);
     }
     MutableRegistry() = r;
-    BoundLibrary() = std::move(library);
 }
 
 void BindRegistryLibrary() {
