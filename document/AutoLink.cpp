@@ -1,6 +1,6 @@
 #include "document/AutoLink.h"
 
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 
 namespace {
 

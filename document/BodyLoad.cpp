@@ -7,8 +7,8 @@
 #include "document/MailCharset.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
@@ -49,12 +49,10 @@ std::string HostBaseFolder() {
 
 int LoadMailBody(EditorWindow* editor, const char* header, const char* body, const char* folder,
                  int caretMoves) {
-    if (editor->pendingHtml) {
-        SysFreeString(editor->pendingHtml);
-        editor->pendingHtml = nullptr;
-    }
+    editor->pendingHtml.reset();
     StoreMailFolder(editor, folder);
     editor->caretAdvance = caretMoves;
+    editor->caretQueryTick = 0;  // a new mail gets its own second to ask for the moves
     // A new mail: pictures the user brought into the last one are none of this one's.
     editor->userPictures.clear();
     const std::string attachFolder = GetAttachFolder(header ? header : "", HostBaseFolder().c_str(),
@@ -115,7 +113,8 @@ int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder)
     StoreHeader(editor, header);
     if (!editor->bodyOnly && editor->headerPane) UpdateHeaderPane(editor);
     const int changed = UpdateDocumentCharset(editor);
-    if (editor->area && editor->area->traits().documentAccess) CheckImageAttach(editor, true, false);
+    if (editor->area && editor->area->traits().documentAccess)
+        CheckImageAttach(editor, true, false);
     return changed;
 }
 

@@ -7,7 +7,7 @@
 
 #include "document/ImageLinks.h"
 #include "document/MailSession.h"
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 #include "platform/ScopedWin.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"

@@ -7,7 +7,7 @@
 
 #include "document/MailBodyPrep.h"
 #include "document/MailSession.h"
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 #include "platform/ScopedWin.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
@@ -38,16 +38,14 @@ bool WriteWholeFile(const wchar_t* path, const CAddBuffer& content) {
     return SetEndOfFile(file.get()) != FALSE;
 }
 
-BSTR ToBstr(const CAddBuffer& text) {
+std::optional<std::wstring> WideTextOf(const CAddBuffer& text) {
     CAddBuffer wide;
-    if (!WideCopyOf(text.Data(), text.Length(), wide)) return nullptr;
-    return SysAllocStringLen(wide.WideData(), static_cast<UINT>(wide.Length() / 2));
+    if (!WideCopyOf(text.Data(), text.Length(), wide)) return std::nullopt;
+    return std::wstring(wide.WideData(), static_cast<size_t>(wide.Length() / 2));
 }
 
 void Navigate(EditorWindow* editor, const wchar_t* url) {
-    if (!editor->area) return;
-    if (editor->area->traits().timesNavigation) editor->navigationStartTick = GetTickCount();
-    editor->area->Navigate(url);
+    if (editor->area) editor->area->Navigate(url);
 }
 
 }  // namespace
@@ -90,13 +88,10 @@ void WriteTempHtml(EditorWindow* editor, const CAddBuffer& html) {
         if (auto notify = HostService<PmFnVoid>(PmSvcOnTempFileWritten)) notify();
     }
     editor->loadTick = GetTickCount();
-    if (editor->pendingHtml) {
-        SysFreeString(editor->pendingHtml);
-        editor->pendingHtml = nullptr;
-    }
+    editor->pendingHtml.reset();
     if (!written) {
         // The mail stays in memory and is written into the blank page once it is there.
-        editor->pendingHtml = ToBstr(*text);
+        editor->pendingHtml = WideTextOf(*text);
         Navigate(editor, L"about:blank");
         return;
     }

@@ -6,9 +6,9 @@
 #include "document/AutoLink.h"
 #include "document/HtmlSink.h"
 #include "document/MailCharset.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
-#include "host/SystemInfo.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
+#include "host/base/SystemInfo.h"
 #include "text/ExtSjis.h"
 #include "text/SizeQuery.h"
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "edgesub/EdgeState.h"
+#include "platform/ScopedWin.h"
 
 namespace edgesub {
 
@@ -19,21 +20,20 @@ void CutToPath(std::wstring& path) {
 }  // namespace
 
 bool IsLowIntegrityProcess() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    ScopedKernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
     bool low = false;
     DWORD size = 0;
-    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
     if (size) {
         std::string buffer(size, '\0');
         auto* label = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data());
-        if (GetTokenInformation(token, TokenIntegrityLevel, label, size, &size)) {
+        if (GetTokenInformation(token.get(), TokenIntegrityLevel, label, size, &size)) {
             PSID sid = label->Label.Sid;
             UCHAR count = *GetSidSubAuthorityCount(sid);
             if (count > 0) low = *GetSidSubAuthority(sid, count - 1) == SECURITY_MANDATORY_LOW_RID;
         }
     }
-    CloseHandle(token);
     return low;
 }
 
@@ -62,23 +62,20 @@ uint32_t PrepareEditorDataFolder(const std::wstring& base, int k, std::wstring* 
 
 int DeleteFolderTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    ScopedFind search(FindFirstFileW((folder + L"\\*.*").c_str(), &found));
+    if (search) {
         do {
             std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
             std::wstring path = folder + L"\\" + name;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (!DeleteFolderTree(path)) {
-                    FindClose(search);
-                    return 0;
-                }
+                if (!DeleteFolderTree(path)) return 0;
             } else {
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
             }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.get(), &found));
+        search.reset();  // the folder cannot be removed while it is searched
     }
     if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return 1;
     return RemoveDirectoryW(folder.c_str()) ? 1 : 0;

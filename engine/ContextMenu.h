@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-struct EditorWindow;
+class CEditorBrowser;
 
 enum ContextMenuItem : UINT {
     kMenuCut = 100,
@@ -15,10 +15,10 @@ enum ContextMenuItem : UINT {
 // The host's command that attaches the files on the clipboard.
 inline constexpr WPARAM kHostAttachClipboardFiles = 41;
 
-// The menu for the editor's current state: cut and copy greyed without a selection; paste
+// The menu for the view's current state: cut and copy greyed without a selection; paste
 // greyed unless the clipboard holds text or files (*clipboardHasFiles tells which).
-HMENU BuildEditingContextMenu(EditorWindow* editor, bool* clipboardHasFiles);
+HMENU BuildEditingContextMenu(CEditorBrowser* view, bool* clipboardHasFiles);
 // Carries out a chosen item; a choice below 100 (cancelled) does nothing.
-void RunContextMenuChoice(EditorWindow* editor, UINT choice, bool clipboardHasFiles);
+void RunContextMenuChoice(CEditorBrowser* view, UINT choice, bool clipboardHasFiles);
 // Builds, tracks (at screenPoint, owned by the active window) and runs the menu.
-void ShowEditingContextMenu(EditorWindow* editor, POINT screenPoint);
+void ShowEditingContextMenu(CEditorBrowser* view, POINT screenPoint);

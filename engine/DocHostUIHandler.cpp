@@ -2,7 +2,8 @@
 
 #include "engine/ContextMenu.h"
 #include "platform/Barrier.h"
-#include "window/EditorWindow.h"
+#include "engine/EditingAreaEvents.h"
+#include "engine/EditorBrowser.h"
 
 HRESULT CDocHostUIHandler::QueryInterface(REFIID riid, void** object) {
     return barrier::RunHr("CDocHostUIHandler::QueryInterface", [&]() -> HRESULT {
@@ -28,10 +29,11 @@ ULONG CDocHostUIHandler::Release() {
 HRESULT CDocHostUIHandler::ShowContextMenu(DWORD, POINT* point, IUnknown*, IDispatch*) {
     return barrier::RunHr("CDocHostUIHandler::ShowContextMenu", [&]() -> HRESULT {
         // A window that only shows mails keeps the document's own menu.
-        if (owner_ == nullptr || owner_->bodyOnly) return S_FALSE;
+        if (view_ == nullptr || view_->Events() == nullptr || view_->Events()->ShowsMailOnly())
+            return S_FALSE;
         POINT at{};
         if (point != nullptr) at = *point;
-        ShowEditingContextMenu(owner_, at);
+        ShowEditingContextMenu(view_, at);
         return S_OK;
     });
 }

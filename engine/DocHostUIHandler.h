@@ -5,12 +5,14 @@
 #include <windows.h>
 #include <mshtmhst.h>
 
-struct EditorWindow;
+class CEditorBrowser;
 
 class CDocHostUIHandler : public IDocHostUIHandler {
 public:
     // Starts with one reference, the creator's.
-    explicit CDocHostUIHandler(EditorWindow* owner) : owner_(owner) {}
+    explicit CDocHostUIHandler(CEditorBrowser* view) : view_(view) {}
+    // The view is going: later questions get the document's defaults.
+    void Detach() { view_ = nullptr; }
     CDocHostUIHandler(const CDocHostUIHandler&) = delete;
     CDocHostUIHandler& operator=(const CDocHostUIHandler&) = delete;
 
@@ -47,5 +49,5 @@ public:
 private:
     virtual ~CDocHostUIHandler() = default;
     LONG references_ = 1;
-    EditorWindow* owner_;
+    CEditorBrowser* view_;
 };

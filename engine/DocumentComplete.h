@@ -1,17 +1,18 @@
-// What the IE-engine view does each time a document has loaded.
+// What the IE-engine view does with each document that has loaded.
 #pragma once
 
 #include <windows.h>
 
-class CEditorBrowser;
-struct EditorWindow;
+class EditingAreaEvents;
+namespace pmv {
+class Document;
+}
 
 // Turns the loaded document into the editor's document: pending text written, made editable
-// (unless the window only shows mails), URL detection per the settings, the host's overwrite
-// mode reset, the focus, the UI handler and the window's timers. about: documents are left as
-// they are unless pending text waits for them.
-void OnViewDocumentComplete(CEditorBrowser* browser, const wchar_t* url);
+// (unless the window only shows mails), URL detection per the settings, and the host's
+// overwrite mode reset.
+void PrepareViewDocument(pmv::Document* document, EditingAreaEvents* events);
 
-// The slow-display check at the end of a load at tick now: a load of 30 s or more while the
-// host's emulation value is not 11000 is recorded once in the settings.
-void CheckSlowDisplay(EditorWindow* editor, DWORD now);
+// The slow-display check of a load started at tick started and done at tick now: a load of
+// 30 s or more while the host's emulation value is not 11000 is recorded once in the settings.
+void CheckSlowDisplay(DWORD started, DWORD now);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/Barrier.h"
-#include "window/EditorWindow.h"
-#include "window/EditorWindowOps.h"
+#include "PmHtmlEditApi.h"
+#include "engine/EditingAreaEvents.h"
 
 namespace {
 
@@ -62,7 +62,6 @@ ULONG CDropTarget::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&re
 ULONG CDropTarget::Release() {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0) {
-        if (owner_ != nullptr && owner_->dropTarget == this) owner_->dropTarget = nullptr;
         delete this;
     }
     return static_cast<ULONG>(left);
@@ -100,7 +99,7 @@ bool CDropTarget::DropFiles(IDataObject* data) {
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         std::vector<wchar_t> list((1040 * count + 1044) / sizeof(wchar_t));
         if (count > 0 && BuildDroppedFileList(drop, list.data(), list.size()) > 0) {
-            SendMessageW(GetParent(owner_->window), kMsgHostDroppedFiles, 0,
+            SendMessageW(GetParent(events_->EditorWindowHandle()), PM_MSG_HOST_DROPPED_FILES, 0,
                          reinterpret_cast<LPARAM>(list.data()));
             sent = true;
         }
@@ -116,7 +115,7 @@ bool CDropTarget::DropFileGroup(IDataObject* data) {
     if (data->GetData(&format, &medium) != S_OK) return false;
     void* group = GlobalLock(medium.hGlobal);
     if (group != nullptr) {
-        SendMessageW(GetParent(owner_->window), kMsgHostFileGroupDropped,
+        SendMessageW(GetParent(events_->EditorWindowHandle()), PM_MSG_HOST_FILE_GROUP_DROPPED,
                      reinterpret_cast<WPARAM>(group), reinterpret_cast<LPARAM>(data));
         GlobalUnlock(medium.hGlobal);
     }
@@ -126,7 +125,7 @@ bool CDropTarget::DropFileGroup(IDataObject* data) {
 
 HRESULT CDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD*) {
     return barrier::RunHr("CDropTarget::Drop", [&]() -> HRESULT {
-        if (data == nullptr || owner_ == nullptr) return S_OK;
+        if (data == nullptr || events_ == nullptr) return S_OK;
         if (!DropFiles(data)) DropFileGroup(data);
         return S_OK;
     });

@@ -5,12 +5,14 @@
 #include <windows.h>
 #include <oleidl.h>
 
-struct EditorWindow;
+class EditingAreaEvents;
 
 class CDropTarget : public IDropTarget {
 public:
-    // Starts with no reference; the creator adds one and keeps the object in the record.
-    explicit CDropTarget(EditorWindow* owner) : owner_(owner) {}
+    // Starts with no reference; the view that made it holds one.
+    explicit CDropTarget(EditingAreaEvents* events) : events_(events) {}
+    // The view is going: later drops are accepted and forgotten.
+    void Detach() { events_ = nullptr; }
     CDropTarget(const CDropTarget&) = delete;
     CDropTarget& operator=(const CDropTarget&) = delete;
 
@@ -29,7 +31,7 @@ private:
     bool DropFiles(IDataObject* data);
     bool DropFileGroup(IDataObject* data);
     LONG references_ = 0;
-    EditorWindow* owner_;
+    EditingAreaEvents* events_;
 };
 
 // The list the host receives for dropped files: one empty string, each path with its zero (at

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <memory>
 #include <string>
@@ -32,8 +33,6 @@ public:
         // (charset follow-up, replacing the mail, the caret hand-back, attachment offers) stay
         // off.
         bool documentAccess = false;
-        // A slow first display is noted for the settings (the IE view's emulation check).
-        bool timesNavigation = false;
         // The area lives as long as its window and may be parked with it for another mail;
         // otherwise it goes when the editor closes and is only hidden when the editor hides.
         bool parksWithWindow = false;
@@ -60,6 +59,10 @@ public:
     virtual HRESULT ReadBody(bool caretElement, std::wstring* html) = 0;
     virtual HRESULT WriteBody(bool caretElement, const wchar_t* html) = 0;
     virtual HRESULT ReadBodyOuter(std::wstring* html) = 0;
+    // A named editing command of the engine ("Bold", "InsertImage", ...) with its argument in
+    // value (a BSTR, or none); *done, when asked for, as the engine reports it.
+    virtual HRESULT ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value,
+                                VARIANT_BOOL* done) = 0;
     // Text at the caret; line breaks become new paragraphs as if typed.
     virtual HRESULT InsertText(const wchar_t* text) = 0;
     virtual HRESULT InsertImage(const wchar_t* path) = 0;
@@ -86,8 +89,25 @@ public:
     virtual const char* PreSaveLogLine() = 0;
     // The text of a failed WriteBody for the host's log.
     virtual std::string WriteFailureText(bool caretElement, HRESULT hr) = 0;
+
+    // The engine object behind the area when it is over the engine asked for, else null. Only
+    // IeViewOf and EngineInstanceOf below ask; a virtual call works across the editor library
+    // and a test program, where a cast would not.
+    enum class EngineKind { IeView, Library };
+    virtual void* EngineObject(EngineKind kind) = 0;
 };
 
-// The areas over the two engines; they use, but do not own, the engine objects.
-std::unique_ptr<EditingArea> MakeIeViewArea(CEditorBrowser* view);
+class EditingAreaEvents;
+
+// The area over the IE-engine view: the view is made as a child of parent over rect (parent's
+// client coordinates) and belongs to the area. Null when the view or its browser cannot start.
+std::unique_ptr<EditingArea> CreateIeViewArea(EditingAreaEvents* events, HWND parent,
+                                              const RECT& rect, DWORD style, DWORD exStyle);
+// The area over an instance of the engine library; the instance belongs to the area and is
+// destroyed with it.
 std::unique_ptr<EditingArea> MakeEngineLibraryArea(PmEdgeHandle instance);
+
+// The engine object behind an area, for the engine code and its tests: null when the area is
+// over the other engine (or null).
+CEditorBrowser* IeViewOf(EditingArea* area);
+PmEdgeHandle EngineInstanceOf(EditingArea* area);

@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
-struct EditorWindow;
+class CDocHostUIHandler;
+class EditingAreaEvents;
+struct IDropTarget;
 namespace pmv {
 class Document;
 }
@@ -16,19 +18,28 @@ class CEditorBrowser {
 public:
     // Makes the view as a child of parent with the given style and extended style over rect
     // (parent's client coordinates). Null when the view or its browser cannot be started.
-    static CEditorBrowser* Create(EditorWindow* owner, HWND parent, const RECT& rect, DWORD style,
-                                  DWORD exStyle);
-    ~CEditorBrowser();  // destroys the view window
+    // events, when not null, must outlive the view.
+    static CEditorBrowser* Create(EditingAreaEvents* events, HWND parent, const RECT& rect,
+                                  DWORD style, DWORD exStyle);
+    ~CEditorBrowser();  // destroys the view window and lets go of its COM objects
     CEditorBrowser(const CEditorBrowser&) = delete;
     CEditorBrowser& operator=(const CEditorBrowser&) = delete;
 
     HWND Window() const;        // the view window, child of the parent given to Create
     HWND ServerWindow() const;  // its "Internet Explorer_Server" descendant, the focus target
-    EditorWindow* Owner() const;
+    EditingAreaEvents* Events() const;
+    // The drop target registered on the server window, and the UI handler given to each
+    // document (null until the first document completed); the view holds a reference to each.
+    IDropTarget* DropTarget() const;
+    CDocHostUIHandler* UIHandler() const;
 
     // The current document, or null when none has loaded.
     pmv::Document* GetDocument();
+    // Every navigation is timed for the slow-display check of its document.
     HRESULT Navigate(const wchar_t* url);
+    // A named command of the document with the host's log line; E_FAIL (and a log line) when
+    // there is no document, so a command that did not run is never reported as done.
+    HRESULT ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value, VARIANT_BOOL* done);
     // The browser's Busy property: a navigation or document load is still running.
     bool IsBusy();
     // How many navigations the document started by itself (refresh, location, form) and the
@@ -47,6 +58,9 @@ public:
     HRESULT OpticalZoom(int percent);
     // OLECMDID_PRINT or OLECMDID_PRINTPREVIEW with the default options.
     HRESULT Print(bool preview);
+
+    // Called once per completed document: prepares it and tells the events.
+    void OnDocumentComplete(const wchar_t* url);
 
 private:
     struct Impl;

@@ -3,12 +3,10 @@
 
 #include <string.h>
 
-#include "engine/EditorBrowser.h"
-#include "host/EditorTable.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "engine/EditingArea.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "text/ExtSjis.h"
-#include "window/EditorWindow.h"
 
 namespace {
 
@@ -37,6 +35,7 @@ bool LibraryPath(char* path, int size) {
 }  // namespace
 
 int LoadEngineLibrary() {
+    if (Process().engineCallbacks == nullptr) return 0;  // entered too early: try again later
     if (g_libraryState == -1) return 0;
     if (g_libraryState != 0) return 1;
     g_libraryState = -1;
@@ -50,7 +49,7 @@ int LoadEngineLibrary() {
         return 0;
     }
     const PmEngineFunctionTable* table =
-        entry(&Process().services, &EditorFunctionTables().engineCallbacks, Process().englishTexts);
+        entry(&Process().services, Process().engineCallbacks, Process().englishTexts);
     if (table == nullptr) {
         // A library that hands out no table cannot be used; it stays loaded, as the engine
         // may have started threads of its own.
@@ -66,33 +65,14 @@ const PmEngineFunctionTable* Engine() {
     return g_libraryState != 0 && g_libraryState != -1 ? &g_table : nullptr;
 }
 
-bool CreateEngineEditingArea(EditorWindow* editor) {
-    if (!Process().windows7 || Settings().engine != 1 || !LoadEngineLibrary()) return false;
+std::unique_ptr<EditingArea> CreateEngineLibraryArea(HWND editorWindow, void* callbackContext) {
+    if (!Process().windows7 || Settings().engine != 1 || !LoadEngineLibrary()) return nullptr;
     g_table.SetDetailFlags(static_cast<int>(Settings().detail));
-    PmEdgeHandle instance = g_table.CreateEdge(editor->window);
-    if (instance == nullptr) return false;
-    editor->edgeInstance = instance;
-    editor->area = MakeEngineLibraryArea(instance);
-    g_table.SetCallbackContext(instance, editor);
+    std::unique_ptr<EditingArea> area = MakeEngineLibraryArea(g_table.CreateEdge(editorWindow));
+    if (!area) return nullptr;
+    PmEdgeHandle instance = EngineInstanceOf(area.get());
+    g_table.SetCallbackContext(instance, callbackContext);
     g_table.WaitWebViewReady(instance);
     g_table.ShowHide(instance, 1);
-    editor->engineCreatedTick = GetTickCount();
-    return true;
-}
-
-bool CreateIeViewEditingArea(EditorWindow* editor, HWND parent, const RECT& rect, DWORD style,
-                             DWORD exStyle) {
-    editor->mshtmlView = CEditorBrowser::Create(editor, parent, rect, style, exStyle);
-    editor->area = MakeIeViewArea(editor->mshtmlView);
-    return editor->area != nullptr;
-}
-
-void CloseEditingArea(EditorWindow* editor) {
-    editor->area.reset();
-    if (editor->edgeInstance != nullptr) {
-        if (Engine()) g_table.DestroyEdge(editor->edgeInstance);
-        editor->edgeInstance = nullptr;
-    }
-    delete editor->mshtmlView;
-    editor->mshtmlView = nullptr;
+    return area;
 }

@@ -9,7 +9,7 @@
 
 #include "engine/EditingArea.h"
 #include "engine/EngineBridge.h"
-#include "host/Settings.h"
+#include "host/base/Settings.h"
 #include "text/JsonString.h"
 
 namespace {
@@ -31,6 +31,11 @@ bool IsBrowserWidget(HWND window) {
 class EngineLibraryArea final : public EditingArea {
 public:
     explicit EngineLibraryArea(PmEdgeHandle instance) : instance_(instance) {}
+    ~EngineLibraryArea() override {
+        if (Engine()) Engine()->DestroyEdge(instance_);
+    }
+    EngineLibraryArea(const EngineLibraryArea&) = delete;
+    EngineLibraryArea& operator=(const EngineLibraryArea&) = delete;
 
     Traits traits() const override {
         Traits t;
@@ -84,6 +89,15 @@ public:
 
     HRESULT ReadBodyOuter(std::wstring*) override { return kAreaCannot; }
 
+    // The engine answers done or not: S_OK or S_FALSE, never an error code.
+    HRESULT ExecCommand(const wchar_t* name, bool, const VARIANT* value,
+                        VARIANT_BOOL* done) override {
+        const wchar_t* text = value != nullptr && value->vt == VT_BSTR ? value->bstrVal : nullptr;
+        const bool ran = Engine() != nullptr && Engine()->ExecCommandValue(instance_, name, text);
+        if (done != nullptr) *done = ran ? VARIANT_TRUE : VARIANT_FALSE;
+        return ran ? S_OK : S_FALSE;
+    }
+
     HRESULT InsertText(const wchar_t* text) override {
         if (Engine()) Engine()->InsertTextAtCaret(instance_, text);
         return S_OK;
@@ -122,6 +136,10 @@ public:
 
     std::string WriteFailureText(bool, HRESULT) override { return "ReplaceBodyInnerHTML failed"; }
 
+    void* EngineObject(EngineKind kind) override {
+        return kind == EngineKind::Library ? instance_ : nullptr;
+    }
+
 private:
     PmEdgeHandle instance_;
 };
@@ -131,4 +149,9 @@ private:
 std::unique_ptr<EditingArea> MakeEngineLibraryArea(PmEdgeHandle instance) {
     if (instance == nullptr) return nullptr;
     return std::make_unique<EngineLibraryArea>(instance);
+}
+
+PmEdgeHandle EngineInstanceOf(EditingArea* area) {
+    if (area == nullptr) return nullptr;
+    return static_cast<PmEdgeHandle>(area->EngineObject(EditingArea::EngineKind::Library));
 }

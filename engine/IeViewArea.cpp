@@ -28,7 +28,6 @@ public:
     Traits traits() const override {
         Traits t;
         t.documentAccess = true;
-        t.timesNavigation = true;
         t.parksWithWindow = true;
         return t;
     }
@@ -36,8 +35,7 @@ public:
     HWND Window() override { return view_->Window(); }
 
     void Place(int x, int y, int width, int height) override {
-        SetWindowPos(view_->Window(), nullptr, x, y, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(view_->Window(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     void Zoom(int percent) override {
@@ -70,6 +68,11 @@ public:
     HRESULT ReadBodyOuter(std::wstring* html) override {
         pmv::Document* document = view_->GetDocument();
         return document ? document->GetBodyOuterHtml(html) : E_FAIL;
+    }
+
+    HRESULT ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value,
+                        VARIANT_BOOL* done) override {
+        return view_->ExecCommand(name, showUi, value, done);
     }
 
     HRESULT InsertText(const wchar_t* text) override {
@@ -139,9 +142,7 @@ public:
         return view_->TranslateAccelerator(message);
     }
 
-    void Show(bool visible) override {
-        ShowWindow(view_->Window(), visible ? SW_SHOWNA : SW_HIDE);
-    }
+    void Show(bool visible) override { ShowWindow(view_->Window(), visible ? SW_SHOWNA : SW_HIDE); }
 
     void LeaveDesignMode() override {
         if (pmv::Document* document = view_->GetDocument()) document->PutDesignMode(L"Off");
@@ -156,13 +157,24 @@ public:
         return line;
     }
 
+    void* EngineObject(EngineKind kind) override {
+        return kind == EngineKind::IeView ? view_.get() : nullptr;
+    }
+
 private:
-    CEditorBrowser* view_;
+    std::unique_ptr<CEditorBrowser> view_;
 };
 
 }  // namespace
 
-std::unique_ptr<EditingArea> MakeIeViewArea(CEditorBrowser* view) {
+std::unique_ptr<EditingArea> CreateIeViewArea(EditingAreaEvents* events, HWND parent,
+                                              const RECT& rect, DWORD style, DWORD exStyle) {
+    CEditorBrowser* view = CEditorBrowser::Create(events, parent, rect, style, exStyle);
     if (view == nullptr) return nullptr;
     return std::make_unique<IeViewArea>(view);
+}
+
+CEditorBrowser* IeViewOf(EditingArea* area) {
+    if (area == nullptr) return nullptr;
+    return static_cast<CEditorBrowser*>(area->EngineObject(EditingArea::EngineKind::IeView));
 }

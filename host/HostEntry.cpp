@@ -5,12 +5,12 @@
 #include <string.h>
 
 #include "PmHtmlEditApi.h"
-#include "host/AnsiBridge.h"
+#include "host/base/AnsiBridge.h"
 #include "host/EditorTable.h"
-#include "host/ProcessState.h"
-#include "host/RegistryBinding.h"
-#include "host/Settings.h"
-#include "host/SystemInfo.h"
+#include "host/base/ProcessState.h"
+#include "host/base/RegistryBinding.h"
+#include "host/base/Settings.h"
+#include "host/base/SystemInfo.h"
 #include "platform/Barrier.h"
 #include "platform/ScopedWin.h"
 
@@ -100,6 +100,7 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
             LoadSettings();
 
             if (services) memcpy(&p.services, services, sizeof p.services);
+            p.engineCallbacks = &EditorFunctionTables().engineCallbacks;
 
             auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
             const int hostVersionNumber = hostVersion ? hostVersion() : 0;

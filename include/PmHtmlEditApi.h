@@ -99,6 +99,14 @@ typedef struct PmHostLanguageInfo {
 } PmHostLanguageInfo;
 
 // ---------------------------------------------------------------------------------------------
+// Messages the editor sends to the host window (the editor window's parent).
+// ---------------------------------------------------------------------------------------------
+enum {
+    PM_MSG_HOST_DROPPED_FILES = WM_USER + 508,       // 0x5FC: lParam the dropped-file list
+    PM_MSG_HOST_FILE_GROUP_DROPPED = WM_USER + 578,  // 0x642: wParam the group, lParam the data
+};
+
+// ---------------------------------------------------------------------------------------------
 // Engine callbacks block: seven entries, each receiving the instance's callback context first.
 // ---------------------------------------------------------------------------------------------
 typedef INT_PTR(PMCALL* PmCbUnused)(void* context);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "host/AnsiBridge.h"
+#include "host/base/AnsiBridge.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 
@@ -42,13 +42,20 @@ LONG WINAPI WideSetWindowLongInst(HWND window, int index, LONG value) {
 
 const InstallerBridgeTable& AnsiTargets() {
     static const InstallerBridgeTable table = {
-        AnsiBridgeAnsiTargets().SetWindowText, AnsiBridgeAnsiTargets().GetWindowText,
-        AnsiBridgeAnsiTargets().SetDlgItemText, AnsiBridgeAnsiTargets().GetDlgItemText,
-        SetWindowLongA,                        RegisterClassA,
-        GetMenuStringA,                        DialogBoxParamA,
-        DialogBoxIndirectParamA,               FindWindowA,
-        ShellExecuteA,                         PropertySheetA,
-        RegQueryValueExA,                      RegSetValueExA,
+        AnsiBridgeAnsiTargets().SetWindowText,
+        AnsiBridgeAnsiTargets().GetWindowText,
+        AnsiBridgeAnsiTargets().SetDlgItemText,
+        AnsiBridgeAnsiTargets().GetDlgItemText,
+        SetWindowLongA,
+        RegisterClassA,
+        GetMenuStringA,
+        DialogBoxParamA,
+        DialogBoxIndirectParamA,
+        FindWindowA,
+        ShellExecuteA,
+        PropertySheetA,
+        RegQueryValueExA,
+        RegSetValueExA,
         GetPrivateProfileStringA,
     };
     return table;
@@ -56,13 +63,20 @@ const InstallerBridgeTable& AnsiTargets() {
 
 const InstallerBridgeTable& WideTargets() {
     static const InstallerBridgeTable table = {
-        AnsiBridgeWideTargets().SetWindowText,  AnsiBridgeWideTargets().GetWindowText,
-        AnsiBridgeWideTargets().SetDlgItemText, AnsiBridgeWideTargets().GetDlgItemText,
-        WideSetWindowLongInst,                  AnsiBridgeWideTargets().RegisterClass,
-        AnsiBridgeWideTargets().GetMenuString,  AnsiBridgeWideTargets().DialogBoxParam,
-        WideDialogBoxIndirectParam,             WideFindWindow,
-        AnsiBridgeWideTargets().ShellExecute,   AnsiBridgeWideTargets().PropertySheet,
-        AnsiBridgeWideTargets().RegQueryValueEx, AnsiBridgeWideTargets().RegSetValueEx,
+        AnsiBridgeWideTargets().SetWindowText,
+        AnsiBridgeWideTargets().GetWindowText,
+        AnsiBridgeWideTargets().SetDlgItemText,
+        AnsiBridgeWideTargets().GetDlgItemText,
+        WideSetWindowLongInst,
+        AnsiBridgeWideTargets().RegisterClass,
+        AnsiBridgeWideTargets().GetMenuString,
+        AnsiBridgeWideTargets().DialogBoxParam,
+        WideDialogBoxIndirectParam,
+        WideFindWindow,
+        AnsiBridgeWideTargets().ShellExecute,
+        AnsiBridgeWideTargets().PropertySheet,
+        AnsiBridgeWideTargets().RegQueryValueEx,
+        AnsiBridgeWideTargets().RegSetValueEx,
         WideGetPrivateProfileString,
     };
     return table;

@@ -65,6 +65,16 @@ struct GdiObjectTraits {
     static bool IsValid(HGDIOBJ h) { return h != nullptr; }
     static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
+struct FindHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { FindClose(h); }
+};
+struct MenuTraits {
+    static HMENU Invalid() { return nullptr; }
+    static bool IsValid(HMENU h) { return h != nullptr; }
+    static void Close(HMENU h) { DestroyMenu(h); }
+};
 struct WindowTraits {
     static HWND Invalid() { return nullptr; }
     static bool IsValid(HWND h) { return h != nullptr; }
@@ -80,6 +90,8 @@ using ScopedLocal = ScopedHandle<HLOCAL, LocalMemTraits>;
 using ScopedGlobal = ScopedHandle<HGLOBAL, GlobalMemTraits>;
 using ScopedGdiObject = ScopedHandle<HGDIOBJ, GdiObjectTraits>;
 using ScopedWindow = ScopedHandle<HWND, WindowTraits>;
+using ScopedFind = ScopedHandle<HANDLE, FindHandleTraits>;
+using ScopedMenu = ScopedHandle<HMENU, MenuTraits>;
 
 // A screen device context taken and given back within one scope.
 class ScopedScreenDC {

@@ -1,7 +1,8 @@
 // The caret-right moves the host asks for with a body: performed once the editing area holds
 // the focus and no macro of the host is running.
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
+#include "host/base/Clock.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 
@@ -60,7 +61,7 @@ int PendingCaretMoves(EditorWindow* editor) {
         !FocusInEditingArea(editor)) {
         return 0;
     }
-    const DWORD now = GetTickCount();
+    const DWORD now = EditorTicks();
     if (editor->caretQueryTick == 0) {
         editor->caretQueryTick = now ? now : 1;
         return editor->caretAdvance;

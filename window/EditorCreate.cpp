@@ -2,11 +2,10 @@
 #include <new>
 
 #include "engine/EngineBridge.h"
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
-#include "host/SystemInfo.h"
-#include "window/AmbientBypass.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
+#include "host/base/SystemInfo.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
@@ -19,11 +18,6 @@ constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr char kTitleEnglish[] = "OrvaneMail HTMLEditor";
 // "Orvaneメール HTMLEditor" in code page 932.
 constexpr char kTitleJapanese[] = "Orvane\x83\x81\x81\x5B\x83\x8B HTMLEditor";
-
-// The record being handed to CreateWindowEx on this thread, and whether its window was
-// destroyed before CreateWindowEx returned (the destroy handler then leaves the record to us).
-thread_local EditorWindow* t_creating = nullptr;
-thread_local bool t_creatingDestroyed = false;
 
 bool RegisterEditorClass() {
     static bool registered = false;
@@ -51,13 +45,17 @@ void PinEditorModule() {
 }
 
 void CreateEditingArea(EditorWindow* editor) {
-    if (CreateEngineEditingArea(editor)) return;
+    editor->area = CreateEngineLibraryArea(editor->window, editor);
+    if (editor->area) {
+        editor->engineCreatedTick = GetTickCount();
+        return;
+    }
     RECT rect{};
     GetClientRect(GetParent(editor->window), &rect);
     DWORD exStyle = Process().ie11Emulation ? WS_EX_CLIENTEDGE : 0;
     // Without a view the window stays an empty frame whose document slots answer their
     // failure values.
-    CreateIeViewEditingArea(editor, editor->ambientHost->Window(), rect, kViewStyle, exStyle);
+    editor->area = CreateIeViewArea(&editor->areaEvents, editor->window, rect, kViewStyle, exStyle);
 }
 
 void ReviveEditor(EditorWindow* editor, HWND parent, bool bodyOnly) {
@@ -85,26 +83,18 @@ HWND CreateEditorFrame(HWND parent, bool bodyOnly) {
     editor->bodyOnly = bodyOnly;
     editor->dpi = editor->zoomDpi = Process().screenDpi;
 
-    t_creating = editor;
-    t_creatingDestroyed = false;
+    // A window destroyed before CreateWindowEx returns leaves its record to this function.
+    editor->creating = true;
     HWND hwnd = Bridge().CreateWindowEx(
         0, kEditorWindowClassA, Process().englishTexts ? kTitleEnglish : kTitleJapanese,
         kEditorStyle, 0, 0, 0, 0, parent, nullptr, LibraryInstance(), editor);
-    const bool destroyed = t_creatingDestroyed;
-    t_creating = nullptr;
-    if (hwnd == nullptr || destroyed) {
+    editor->creating = false;
+    if (hwnd == nullptr || editor->destroyedWhileCreating) {
         ReleaseEditorRecord(editor);
         return nullptr;
     }
     ShowWindow(hwnd, SW_SHOW);
     return hwnd;
-}
-
-// The destroy handler asks whether the record is still being created; the creator frees it.
-bool RecordStillCreating(const EditorWindow* editor) {
-    if (editor != t_creating) return false;
-    t_creatingDestroyed = true;
-    return true;
 }
 
 LRESULT OnEditorCreate(HWND hwnd, const CREATESTRUCTA* create) {
@@ -121,7 +111,6 @@ LRESULT OnEditorCreate(HWND hwnd, const CREATESTRUCTA* create) {
     } else {
         editor->headerPane = CreateHeaderPane(editor);
     }
-    editor->ambientHost = new (std::nothrow) CWndAmbientBypass(hwnd);
-    if (editor->ambientHost) CreateEditingArea(editor);
+    CreateEditingArea(editor);
     return 0;
 }

@@ -1,5 +1,5 @@
 // Where the keyboard focus goes: the engine's inner window or the current header field.
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
@@ -29,7 +29,7 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
 bool g_focusing = false;  // FocusEditingArea may be re-entered through the focus messages
 
 void ClickAtCaret(EditorWindow* editor, HWND target, bool keepPosition) {
-    if (editor->caretClickDone || editor->pendingHtml != nullptr || !editor->area) return;
+    if (editor->caretClickDone || editor->pendingHtml.has_value() || !editor->area) return;
     POINT caret{};
     if (editor->area->GetCaretLocation(&caret) != S_OK) return;
     if (!keepPosition) {

@@ -1,28 +1,14 @@
 // The end of a mail and of a window: what hiding, parking and destroying give back.
 #include <windows.h>
 
-#include <oleauto.h>
-#include <unknwn.h>
-
-#include "engine/EngineBridge.h"
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
-#include "window/AmbientBypass.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
-
-bool RecordStillCreating(const EditorWindow* editor);
+#include "window/HeaderPane.h"
 
 namespace {
-
-void ReleaseHeaderObjects(EditorWindow* editor) {
-    auto release = HostService<PmFnReleaseAddressHelper>(PmSvcReleaseAddressHelper);
-    for (void*& object : editor->headerObjects) {
-        if (object && release) release(object);
-        object = nullptr;
-    }
-}
 
 void DeletePrintCopy(EditorWindow* editor) {
     if (editor->tempHtmlPath.empty()) return;
@@ -30,11 +16,12 @@ void DeletePrintCopy(EditorWindow* editor) {
     editor->tempHtmlPath.clear();
 }
 
+// The pane's state and the host's helpers in it go with the pane's window.
 void DestroyHeaderPane(EditorWindow* editor) {
     if (!editor->headerPane) return;
-    SetWindowLongPtrW(editor->headerPane, GWLP_USERDATA, 0);
-    DestroyWindow(editor->headerPane);
-    editor->headerPane = nullptr;
+    HWND pane = editor->headerPane;
+    DetachHeaderPane(editor);
+    DestroyWindow(pane);
 }
 
 void DestroyToolbar(EditorWindow* editor) {
@@ -44,19 +31,9 @@ void DestroyToolbar(EditorWindow* editor) {
     editor->toolbarHeight = 0;
 }
 
-// The document-host and drop-target objects are COM objects whose first base is their
-// interface, so their IUnknown is at their own address.
-template <typename T>
-void ReleaseComObject(T*& object) {
-    if (!object) return;
-    reinterpret_cast<IUnknown*>(object)->Release();
-    object = nullptr;
-}
-
 }  // namespace
 
 void TearDownPanes(EditorWindow* editor) {
-    ReleaseHeaderObjects(editor);
     DestroyHeaderPane(editor);
     DestroyToolbar(editor);
 }
@@ -79,14 +56,9 @@ void ReleaseEditorRecord(EditorWindow* editor) {
     // parked, and a stale entry would hand out freed memory.
     ForgetPooledEditor(editor);
     DeletePrintCopy(editor);
-    ReleaseHeaderObjects(editor);
-    ReleaseComObject(editor->docHostHandler);
-    ReleaseComObject(editor->dropTarget);
-    CloseEditingArea(editor);
-    if (editor->pendingHtml) SysFreeString(editor->pendingHtml);
-    editor->pendingHtml = nullptr;
-    if (editor->uiFont) DeleteObject(editor->uiFont);
-    editor->uiFont = nullptr;
+    DestroyHeaderPane(editor);
+    // The area goes before the rest of the record: its engine may still call back into it.
+    editor->area.reset();
     editor->magic = 0;
     delete editor;
 }
@@ -95,13 +67,16 @@ LRESULT OnEditorDestroy(HWND hwnd) {
     auto* editor = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!editor || editor->magic != kEditorWindowSignature) return 0;
     LeaveClipboardChain(editor);
-    delete editor->ambientHost;
-    editor->ambientHost = nullptr;
     // An area that lives as long as its window ends with it; any other ends with the record,
     // after the objects that may still call into it.
-    if (editor->area && editor->area->traits().parksWithWindow) CloseEditingArea(editor);
-    if (editor->headerPane) SetWindowLongPtrW(editor->headerPane, GWLP_USERDATA, 0);
+    if (editor->area && editor->area->traits().parksWithWindow) editor->area.reset();
+    // The pane, a child, is destroyed after this; it must no longer reach the record.
+    DetachHeaderPane(editor);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (!RecordStillCreating(editor)) ReleaseEditorRecord(editor);
+    if (editor->creating) {
+        editor->destroyedWhileCreating = true;  // the creator frees it
+        return 0;
+    }
+    ReleaseEditorRecord(editor);
     return 0;
 }

@@ -1,8 +1,7 @@
 // Showing, hiding and closing an editor window, and switching body-only mode.
 #include "document/MailSession.h"
-#include "engine/EngineBridge.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
@@ -65,7 +64,7 @@ int CloseEditorFrame(EditorWindow* editor) {
     LeaveClipboardChain(editor);
     // An editing area that does not park with its window is never kept: it goes with the editor.
     if (editor->area && !editor->area->traits().parksWithWindow) {
-        CloseEditingArea(editor);
+        editor->area.reset();
         DestroyWindow(hwnd);
         return 1;
     }

@@ -1,7 +1,7 @@
 // The editor window's timers, its command message and the dropped-file hand-over.
 #include "document/MailSession.h"
-#include "host/AnsiBridge.h"
-#include "host/DroppedFiles.h"
+#include "host/base/AnsiBridge.h"
+#include "document/DroppedFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

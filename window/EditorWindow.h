@@ -8,11 +8,13 @@
 #include <stdint.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "PmHtmleEdgeSubApi.h"
 #include "engine/EditingArea.h"
+#include "engine/EditingAreaEvents.h"
+#include "platform/ScopedWin.h"
 #include "text/AddBuffer.h"
 
 inline constexpr uint32_t kEditorWindowSignature = 0x12345678;
@@ -20,24 +22,35 @@ inline constexpr uint32_t kEditorWindowSignature = 0x12345678;
 inline constexpr char kEditorWindowClassA[] = "OrvaneMail_HtmlEditorClass_NotAppX";
 inline constexpr wchar_t kEditorWindowClass[] = L"OrvaneMail_HtmlEditorClass_NotAppX";
 
-class CEditorBrowser;
-class CWndAmbientBypass;
-class CDocHostUIHandler;
-class CDropTarget;
-
 // Where the keyboard focus belongs.
 enum EditorField { kFieldBody = 0, kFieldFrom, kFieldSubject, kFieldTo, kFieldCc, kFieldBcc };
+
+struct EditorWindow;
+
+// The editor's answers to its editing area and what it does when the area reports.
+class EditorAreaEvents final : public EditingAreaEvents {
+public:
+    explicit EditorAreaEvents(EditorWindow* editor) : editor_(editor) {}
+    HWND EditorWindowHandle() override;
+    bool ShowsMailOnly() override;
+    bool HasPendingDocument() override;
+    bool TakePendingDocument(std::wstring* html) override;
+    void OnDocumentReady(bool hasDocument, bool focusInArea) override;
+
+private:
+    EditorWindow* editor_;
+};
 
 struct EditorWindow {
     uint32_t magic = kEditorWindowSignature;  // first field: the host-facing slots check it
     HWND window = nullptr;
-    // The editing area, whichever engine draws it; null while there is none. The document and
-    // window code go through it; the two engine objects below are the engine code's own.
+    bool creating = false;                // CreateWindowEx for this record has not returned
+    bool destroyedWhileCreating = false;  // its window went meanwhile: the creator frees it
+    // The editing area, whichever engine draws it, with the engine objects behind it; null
+    // while there is none. The document and window code go through it.
     std::unique_ptr<EditingArea> area;
-    CEditorBrowser* mshtmlView = nullptr;      // the IE-engine editing view, or null
-    CWndAmbientBypass* ambientHost = nullptr;  // parent object of the IE-engine view
-    PmEdgeHandle edgeInstance = nullptr;       // the engine library's instance, or null
-    HWND headerPane = nullptr;                 // null in body-only mode
+    EditorAreaEvents areaEvents{this};
+    HWND headerPane = nullptr;  // null in body-only mode
     HWND nextClipboardViewer = nullptr;
     bool inClipboardChain = false;
     bool forwardingDrawClipboard = false;
@@ -66,10 +79,9 @@ struct EditorWindow {
     int toolbarHeight = 0;
     HWND fontNameCombo = nullptr;
     HWND fontSizeCombo = nullptr;
-    HFONT uiFont = nullptr;
+    ScopedGdiObject uiFont;
     int zoomDpi = 96;
     int dpi = 96;
-    void* headerObjects[5] = {};  // the host's address helpers, released through the host
     bool bodyOnly = false;
     bool focusRecheck = false;
     int printState = 0;  // 0 idle, 1 waiting to print, 2 printing
@@ -77,11 +89,9 @@ struct EditorWindow {
     std::string tempHtmlPath;  // print copy still to delete (extended Shift_JIS)
     DWORD printWaitSince = 0;
 
-    // Hosting of the IE-engine document and the body load.
-    CDocHostUIHandler* docHostHandler = nullptr;  // one reference held
-    CDropTarget* dropTarget = nullptr;            // one reference held
-    BSTR pendingHtml = nullptr;                   // document text still to be written into the view
-    DWORD navigationStartTick = 0;  // for the slow-display check; 0 when none is running
+    // Document text still to be written into the next blank document: the body could not go
+    // through the temporary file.
+    std::optional<std::wstring> pendingHtml;
 
     // The mail being edited.
     std::string mailFolder;  // relative to the host's base folder (extended Shift_JIS, < 260 bytes)
@@ -92,16 +102,7 @@ struct EditorWindow {
     std::vector<std::string> userPictures;
     DWORD loadTick = 0;
     bool imageCheckRunning = false;
-
-    // Header pane: which kind each row shows and how the rows are sized.
-    int kindAt[5] = {-1, -1, -1, -1, -1};      // header kind per row, -1 for none
-    int positionOf[5] = {-1, -1, -1, -1, -1};  // row per header kind
-    int shownAddressFields = 1;                // 1 To, 2 To and Cc, 3 To, Cc and Bcc
-    int lineCount[5] = {};                     // per kind: text lines the edit is sized for
-    bool settingText = false;                  // the pane writes an edit itself: not a user change
-    bool filled = false;
-    bool buttonsSubclassed = false;
-    bool dpiChanging = false;
+    bool dpiChanging = false;  // the header pane is being re-measured for a new DPI
 };
 
 // Notes a picture the user chose (Insert Image, a drop, a paste), so the save attaches it

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "PmHtmlEditApi.h"
+
 struct EditorWindow;
 
 // Timers of the editor window.
@@ -23,8 +25,8 @@ enum EditorTimer : UINT_PTR {
 inline constexpr UINT kMsgDroppedFileReady = WM_USER + 100;  // 0x464
 inline constexpr UINT kMsgDpiChangedAfter = 0x46C5;
 // Messages to the host window.
-inline constexpr UINT kMsgHostDroppedFiles = WM_USER + 508;      // 0x5FC
-inline constexpr UINT kMsgHostFileGroupDropped = WM_USER + 578;  // 0x642
+inline constexpr UINT kMsgHostDroppedFiles = PM_MSG_HOST_DROPPED_FILES;
+inline constexpr UINT kMsgHostFileGroupDropped = PM_MSG_HOST_FILE_GROUP_DROPPED;
 
 // Moves the keyboard focus into the editing area; keepPosition keeps the remembered caret point
 // for the IE engine's simulated click.

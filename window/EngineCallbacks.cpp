@@ -42,13 +42,10 @@ INT_PTR PMCALL EngineNavigationCompleted(void* context) {
     return barrier::Run("EngineNavigationCompleted", INT_PTR{}, [&]() -> INT_PTR {
         EditorWindow* editor = LiveRecord(context);
         if (!editor) return 0;
-        if (editor->pendingHtml) {
-            // The body could not go through the temporary file: the blank page takes it instead.
-            BSTR pending = editor->pendingHtml;
-            editor->pendingHtml = nullptr;
-            if (editor->area) editor->area->WriteBody(false, pending);
-            SysFreeString(pending);
-        }
+        std::wstring pending;
+        // The body could not go through the temporary file: the blank page takes it instead.
+        if (editor->areaEvents.TakePendingDocument(&pending) && editor->area)
+            editor->area->WriteBody(false, pending.c_str());
         editor->documentReady = true;
         if (editor->currentField == kFieldBody) {
             editor->firstFocusAfterLoad = true;

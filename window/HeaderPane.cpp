@@ -4,9 +4,9 @@
 
 #include <commctrl.h>
 
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
-#include "host/SystemInfo.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
+#include "host/base/SystemInfo.h"
 #include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPaneInternal.h"
@@ -66,7 +66,7 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 void OnButtonClicked(EditorWindow* editor, int row) {
-    const int kind = editor->kindAt[row];
+    const int kind = PaneStateOf(editor)->kindAt[row];
     if (kind >= 0 && IsKindShown(editor, kind)) {
         HWND button = PaneButton(editor, row);
         RECT rect{};
@@ -78,25 +78,29 @@ void OnButtonClicked(EditorWindow* editor, int row) {
         UpdateRowLines(editor, row);
         return;
     }
-    if (editor->shownAddressFields == 1 && kPaneButtonIds[row] == IDC_HEADER_BUTTON_3)
+    if (PaneStateOf(editor)->shownAddressFields == 1 && kPaneButtonIds[row] == IDC_HEADER_BUTTON_3)
         UnfoldAddressRows(editor, 2, false);
-    else if (editor->shownAddressFields == 2 && kPaneButtonIds[row] == IDC_HEADER_BUTTON_4)
+    else if (PaneStateOf(editor)->shownAddressFields == 2 && kPaneButtonIds[row] == IDC_HEADER_BUTTON_4)
         UnfoldAddressRows(editor, 3, false);
 }
 
 void OnEditNotify(EditorWindow* editor, int row, int code) {
     if (code == EN_SETFOCUS) {
         editor->currentField = row + 1;
-        SetAddressFieldFocused(editor, IsAddressKind(editor->kindAt[row]));
+        SetAddressFieldFocused(editor, IsAddressKind(PaneStateOf(editor)->kindAt[row]));
     } else if (code == EN_CHANGE) {
-        if (!editor->settingText) NotifyModified(0);
+        if (!PaneStateOf(editor)->settingText) NotifyModified(0);
         UpdateRowLines(editor, row);
     }
 }
 
 INT_PTR OnInitDialog(HWND pane, LPARAM param) {
     auto* editor = reinterpret_cast<EditorWindow*>(param);
-    SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor));
+    // A new pane shows no header until it is filled: the rows of an earlier pane must never be
+    // written back from its empty edits.
+    auto* state = new HeaderPaneState;
+    state->editor = editor;
+    SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
     editor->headerPane = pane;
     GetClientRect(pane, &editor->headerRect);
     if (HFONT font = HostPaneFont(pane, editor)) {
@@ -142,7 +146,7 @@ INT_PTR OnPaneSize(HWND pane) {
         SendMessageW(edit, EM_SETSEL, 0, 0);
         SendMessageW(edit, EM_SETSEL, start, end);
     }
-    if ((editor->documentReady || editor->filled) && IsWindowVisible(pane))
+    if ((editor->documentReady || PaneStateOf(editor)->filled) && IsWindowVisible(pane))
         PostMessageW(pane, kMsgPaneRemeasure, 0, 0);
     return FALSE;
 }
@@ -162,6 +166,18 @@ INT_PTR OnDpiChangedBeforeParent(HWND pane) {
     return FALSE;
 }
 
+// The pane's state goes with it, and the host's helpers with the state.
+INT_PTR OnPaneNcDestroy(HWND pane) {
+    auto* state = reinterpret_cast<HeaderPaneState*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    SetWindowLongPtrW(pane, GWLP_USERDATA, 0);
+    if (!state) return FALSE;
+    auto release = HostService<PmFnReleaseAddressHelper>(PmSvcReleaseAddressHelper);
+    for (void* object : state->headerObjects)
+        if (object && release) release(object);
+    delete state;
+    return FALSE;
+}
+
 INT_PTR CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
     return barrier::Run("PaneProc", INT_PTR{}, [&]() -> INT_PTR {
         switch (message) {
@@ -170,6 +186,7 @@ INT_PTR CALLBACK PaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
             case WM_SIZE: return OnPaneSize(pane);
             case kMsgPaneRemeasure: return OnRemeasure(pane);
             case WM_DPICHANGED_BEFOREPARENT: return OnDpiChangedBeforeParent(pane);
+            case WM_NCDESTROY: return OnPaneNcDestroy(pane);
             default: return FALSE;
         }
     });
@@ -188,10 +205,15 @@ void SetAddressFieldFocused(EditorWindow* editor, bool focused) {
         notify(focused ? 0 : 1);
 }
 
+void DetachHeaderPane(EditorWindow* editor) {
+    if (!editor->headerPane) return;
+    auto* state =
+        reinterpret_cast<HeaderPaneState*>(GetWindowLongPtrW(editor->headerPane, GWLP_USERDATA));
+    if (state) state->editor = nullptr;
+    editor->headerPane = nullptr;
+}
+
 HWND CreateHeaderPane(EditorWindow* editor) {
-    // A new pane shows no header until it is filled; the rows of an earlier pane must not be
-    // written back from its empty edits.
-    for (int i = 0; i < kPanePositions; ++i) editor->kindAt[i] = editor->positionOf[i] = kKindNone;
     const LPARAM param = reinterpret_cast<LPARAM>(editor);
     LPCSTR name = MAKEINTRESOURCEA(IDD_HEADER_PANE);
     HWND pane =
@@ -207,6 +229,5 @@ HWND CreateHeaderPane(EditorWindow* editor) {
     RECT rect{};
     GetWindowRect(pane, &rect);
     editor->headerHeight = rect.bottom - rect.top;
-    for (int& lines : editor->lineCount) lines = 0;
     return pane;
 }

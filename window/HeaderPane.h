@@ -13,6 +13,9 @@ const char* HeaderKindLabel(int kind);
 
 // Creates the pane as a child of the editor window and shows it; null when it cannot be made.
 HWND CreateHeaderPane(EditorWindow* editor);
+// The editor lets go of its pane (editor->headerPane becomes null): the pane no longer reaches
+// the record, and its state goes when its window goes.
+void DetachHeaderPane(EditorWindow* editor);
 // Fills the rows from editor->headerText (once per loaded mail; nothing in body-only mode).
 void FillHeaderPane(EditorWindow* editor);
 // Brings the rows up to a new header block (already stored in editor->headerText) without

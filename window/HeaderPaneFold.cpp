@@ -40,9 +40,9 @@ void ShowAllRows(EditorWindow* editor) {
 
 void FoldAddressRows(EditorWindow* editor) {
     if (!editor->headerPane) return;
-    if (editor->shownAddressFields == 1) SetButtonText(editor, kCcRow, L"Cc/Bcc");
-    if (editor->shownAddressFields != 3) ShowControl(PaneEdit(editor, kBccRow), false);
-    if (editor->shownAddressFields != 1) return;
+    if (PaneStateOf(editor)->shownAddressFields == 1) SetButtonText(editor, kCcRow, L"Cc/Bcc");
+    if (PaneStateOf(editor)->shownAddressFields != 3) ShowControl(PaneEdit(editor, kBccRow), false);
+    if (PaneStateOf(editor)->shownAddressFields != 1) return;
     ShowControl(PaneButton(editor, kBccRow), false);
     ShowControl(PaneEdit(editor, kCcRow), false);
     // The pane ends where the Bcc row begins: the Cc row keeps only its "Cc/Bcc" button.
@@ -58,8 +58,8 @@ void FoldAddressRows(EditorWindow* editor) {
 }
 
 void UnfoldAddressRows(EditorWindow* editor, int count, bool fromUpdate) {
-    if (!editor->headerPane || count <= editor->shownAddressFields || count > 3) return;
-    const int before = editor->shownAddressFields;
+    if (!editor->headerPane || count <= PaneStateOf(editor)->shownAddressFields || count > 3) return;
+    const int before = PaneStateOf(editor)->shownAddressFields;
     const int heightBefore = editor->headerHeight;
     if (before == 1) {
         // An update labels the rows without colons; the user's unfolding labels them as usual.
@@ -72,7 +72,7 @@ void UnfoldAddressRows(EditorWindow* editor, int count, bool fromUpdate) {
         SetButtonText(editor, kBccRow, L"Bcc:");
     }
     if (count == 3) ShowControl(PaneEdit(editor, kBccRow), true);
-    editor->shownAddressFields = count;
+    PaneStateOf(editor)->shownAddressFields = count;
     bool grown = false;
     if (!fromUpdate) {
         // The user asked for the row: it gets its multi-line start and the focus.

@@ -44,6 +44,23 @@ const char* LineTextEnd(const char* p);
 // The line starts with the label, ASCII case ignored.
 bool StartsWithLabel(const char* line, const char* label);
 
+// --- the pane's own state, behind its window's user data ----------------------------------------
+struct HeaderPaneState {
+    EditorWindow* editor = nullptr;  // null once the editor let go of the pane
+    int kindAt[kPanePositions] = {kKindNone, kKindNone, kKindNone, kKindNone, kKindNone};
+    int positionOf[kPanePositions] = {kKindNone, kKindNone, kKindNone, kKindNone, kKindNone};
+    int shownAddressFields = 1;          // 1 To, 2 To and Cc, 3 To, Cc and Bcc
+    int lineCount[kPanePositions] = {};  // per kind: text lines the edit is sized for
+    bool settingText = false;            // the pane writes an edit itself: not a user change
+    bool filled = false;
+    bool buttonsSubclassed = false;
+    void* headerObjects[kPanePositions] = {};  // the host's address helpers per row
+};
+// The state of the editor's pane. A window without a pane gets a blank state of its own
+// thread, made afresh on every call, so that what it reads is an empty pane and what it
+// writes is dropped.
+HeaderPaneState* PaneStateOf(const EditorWindow* editor);
+
 // --- rows and their sizes (HeaderPaneRows.cpp) -------------------------------------------------
 EditorWindow* PaneRecord(HWND pane);
 HWND PaneEdit(const EditorWindow* editor, int position);

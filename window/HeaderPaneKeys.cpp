@@ -1,7 +1,7 @@
 // The keys of a full-mode editor window: the walk through the header fields and the editing
 // area, Tab in the editing area, the field buttons' Alt+Down and Esc.
-#include "engine/EditingCommand.h"
-#include "host/ProcessState.h"
+#include "window/EditingCommand.h"
+#include "host/base/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
@@ -21,9 +21,7 @@ DWORD StampTick() {
     return now != 0 ? now : 1;
 }
 
-bool TextSelected(EditorWindow* editor) {
-    return editor->area && editor->area->HasSelection();
-}
+bool TextSelected(EditorWindow* editor) { return editor->area && editor->area->HasSelection(); }
 
 void RunIndent(EditorWindow* editor, bool decrease) {
     ExecEditingCommand(editor, decrease ? L"Outdent" : L"Indent", 0, nullptr, nullptr);

@@ -1,7 +1,7 @@
 // The rows of the header pane: their controls, their texts and how many lines their edits show.
 #include <vector>
 
-#include "host/Settings.h"
+#include "host/base/Settings.h"
 #include "text/ExtSjis.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
@@ -33,8 +33,19 @@ RECT ChildRect(HWND pane, HWND child) {
 }  // namespace
 
 EditorWindow* PaneRecord(HWND pane) {
-    auto* editor = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    auto* state = reinterpret_cast<HeaderPaneState*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    EditorWindow* editor = state ? state->editor : nullptr;
     return editor && editor->magic == kEditorWindowSignature ? editor : nullptr;
+}
+
+HeaderPaneState* PaneStateOf(const EditorWindow* editor) {
+    HWND pane = editor ? editor->headerPane : nullptr;
+    auto* state =
+        pane ? reinterpret_cast<HeaderPaneState*>(GetWindowLongPtrW(pane, GWLP_USERDATA)) : nullptr;
+    if (state) return state;
+    thread_local HeaderPaneState blank;
+    blank = HeaderPaneState{};
+    return &blank;
 }
 
 HWND PaneEdit(const EditorWindow* editor, int position) {
@@ -50,8 +61,8 @@ HWND PaneButton(const EditorWindow* editor, int position) {
 bool IsAddressKind(int kind) { return kind == kKindTo || kind == kKindCc || kind == kKindBcc; }
 
 bool IsKindShown(const EditorWindow* editor, int kind) {
-    if (kind == kKindCc) return editor->shownAddressFields >= 2;
-    if (kind == kKindBcc) return editor->shownAddressFields >= 3;
+    if (kind == kKindCc) return PaneStateOf(editor)->shownAddressFields >= 2;
+    if (kind == kKindBcc) return PaneStateOf(editor)->shownAddressFields >= 3;
     return kind >= 0 && kind < kHeaderKindCount;
 }
 
@@ -87,10 +98,11 @@ void RelayoutAfterPaneChange(EditorWindow* editor) {
 
 void UpdateRowLines(EditorWindow* editor, int position) {
     HWND edit = PaneEdit(editor, position);
-    const int kind = position >= 0 && position < kPanePositions ? editor->kindAt[position] : -1;
+    const int kind =
+        position >= 0 && position < kPanePositions ? PaneStateOf(editor)->kindAt[position] : -1;
     if (!edit || kind < 0) return;
     const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
-    const int current = editor->lineCount[kind];
+    const int current = PaneStateOf(editor)->lineCount[kind];
     if (lines == current || (lines <= 1 && current <= 1)) return;
     int target = lines < MaxLines() ? lines : MaxLines();
     // A field that starts with several lines keeps them: shrinking it to its text would undo
@@ -98,17 +110,17 @@ void UpdateRowLines(EditorWindow* editor, int position) {
     if (HasMultiLineStart(editor, kind) && target < MaxLines()) target = MaxLines();
     if (current == target) return;
     editor->headerHeight += ResizeRowEdit(editor, position, target);
-    editor->lineCount[kind] = target;
+    PaneStateOf(editor)->lineCount[kind] = target;
     RelayoutAfterPaneChange(editor);
 }
 
 bool ApplyMultiLineStart(EditorWindow* editor, int kind) {
     if (!HasMultiLineStart(editor, kind)) return false;
-    const int position = editor->positionOf[kind];
+    const int position = PaneStateOf(editor)->positionOf[kind];
     if (position < 0) return false;
     const int diff = ResizeRowEdit(editor, position, MaxLines());
     editor->headerHeight += diff;
-    editor->lineCount[kind] = MaxLines();
+    PaneStateOf(editor)->lineCount[kind] = MaxLines();
     return diff != 0;
 }
 
@@ -117,9 +129,9 @@ void SetRowText(EditorWindow* editor, int position, const std::string& text) {
     if (!edit) return;
     std::vector<wchar_t> wide(text.size() + 1);
     TextToWide(wide.data(), text.c_str(), static_cast<int>(text.size()) + 1);
-    editor->settingText = true;
+    PaneStateOf(editor)->settingText = true;
     SetWindowTextW(edit, wide.data());
-    editor->settingText = false;
+    PaneStateOf(editor)->settingText = false;
     SendMessageW(edit, EM_SETSEL, 0, -1);
 }
 

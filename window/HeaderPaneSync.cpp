@@ -87,7 +87,7 @@ void RemoveLaterFields(CAddBuffer& header, int from, const char* label) {
 }
 
 void SyncRow(EditorWindow* editor, int position) {
-    const int kind = editor->kindAt[position];
+    const int kind = PaneStateOf(editor)->kindAt[position];
     if (kind < 0) return;
     const std::string text = JoinFieldLines(RowText(editor, position, kPaneTextLimit));
     const char* label = HeaderKindLabel(kind);

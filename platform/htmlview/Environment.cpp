@@ -8,6 +8,7 @@
 #include "platform/browser/Controller.h"
 #include "platform/browser/Json.h"
 #include "platform/htmlview/ViewState.h"
+#include "platform/ScopedWin.h"
 
 namespace pmv {
 
@@ -104,12 +105,13 @@ HRESULT View::Print(bool preview) {
     std::wstring path = ProfileFolder();
     if (path.empty()) return E_FAIL;
     path += preview ? L"\\preview.pdf" : L"\\print.pdf";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
     DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    BOOL ok =
+        WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    file.reset();
     if (!ok || written != bytes.size()) return E_FAIL;
     state_->printFile = path;
     return S_OK;

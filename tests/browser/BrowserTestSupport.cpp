@@ -6,6 +6,7 @@
 
 #include "platform/browser/BrowserProcess.h"
 #include "platform/browser/ProgramStart.h"
+#include "tests/support/TestWindows.h"
 
 namespace pmbtest {
 
@@ -63,23 +64,9 @@ pmb::Ref<pmb::Environment> StartEnvironment(const std::wstring& folder, HRESULT*
 
 namespace {
 
-LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 HWND MakeParent() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PmbTestParent";
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return CreateWindowExW(0, L"PmbTestParent", L"browser test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                           0, 0, 700, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return pmtest::MakePlainWindow(L"PmbTestParent", L"browser test", 700, 560,
+                                   static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
 }
 
 }  // namespace

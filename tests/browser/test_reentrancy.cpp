@@ -11,6 +11,7 @@
 
 #include "BrowserTestSupport.h"
 #include "platform/Barrier.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -35,24 +36,7 @@ struct Owned {
     }
 };
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND MakeParent() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = PlainProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PmbReentrancyParent";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return CreateWindowExW(0, L"PmbReentrancyParent", L"reentrancy",
-                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
+HWND MakeParent() { return pmtest::MakePlainWindow(L"PmbReentrancyParent", L"reentrancy", 500, 400); }
 
 class Reentrancy : public ::testing::Test {
 protected:

@@ -320,6 +320,19 @@ DWORD EdgeInstance::BrowserProcessId() {
     return pid;
 }
 
+std::wstring TakeBstr(BSTR text) {
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    SysFreeString(text);
+    return result;
+}
+
+void BlockPage(EdgeInstance& edge, int ms) {
+    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
+    std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " + std::to_wstring(ms) +
+                          L";while (Date.now() < t) {}})()\"}";
+    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
+}
+
 }  // namespace edgesub_harness
 
 namespace edgesub_harness {

@@ -121,6 +121,11 @@ private:
     std::wstring folder_;
 };
 
+// The text of a BSTR the engine handed over ("<null>" for none), freed.
+std::wstring TakeBstr(BSTR text);
+// Keeps the page's only thread busy for ms, without waiting for it.
+void BlockPage(EdgeInstance& edge, int ms);
+
 }  // namespace edgesub_harness
 
 namespace edgesub_harness {

@@ -22,27 +22,16 @@ extern "C" __declspec(dllexport) DWORD PmbWaitClock() { return pmtest::WaitClock
 namespace edgesub_faults {
 
 using edgesub_harness::EdgeInstance;
+using edgesub_harness::BlockPage;
 using edgesub_harness::KillUnixProcess;
 using edgesub_harness::Library;
 using edgesub_harness::ScratchAppData;
+using edgesub_harness::TakeBstr;
 using pmtest::ScopedWaitClock;
 using pmtest::WaitClock;
 
 const PmEngineFunctionTable& T() { return *Library().table; }
 
-std::wstring TakeBstr(BSTR text) {
-    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
-    SysFreeString(text);
-    return result;
-}
-
-// Keeps the page's only thread busy for ms, without waiting for it.
-void BlockPage(EdgeInstance& edge, int ms) {
-    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
-    std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " + std::to_wstring(ms) +
-                          L";while (Date.now() < t) {}})()\"}";
-    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
-}
 
 TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
     ScratchAppData profile;

@@ -12,11 +12,14 @@
 
 #include "EdgeHarness.h"
 #include "edgesub/Edge.h"
+#include "tests/support/TestWindows.h"
 #include "tests/support/WaitClock.h"
 
 namespace edgesub_reentrancy {
 
+using edgesub_harness::BlockPage;
 using edgesub_harness::EdgeInstance;
+using edgesub_harness::TakeBstr;
 using edgesub_harness::PumpUntil;
 using pmtest::ScopedWaitClock;
 using pmtest::WaitClock;
@@ -24,61 +27,12 @@ using pmtest::WaitClock;
 // A message a client posts to its own window, inside the range the browser layer uses too.
 constexpr UINT kClientMessage = WM_USER + 9;
 
-// A client's window: notes for each kClientMessage whether a table call was running when it
-// came, then runs what the test asked for.
-class ClientWindow {
+// A client's window, noting for each kClientMessage whether a table call was running.
+class ClientWindow : public pmtest::CallWatchWindow {
 public:
-    ClientWindow() {
-        static const bool registered = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"PmEdgeReentrancyClient";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        (void)registered;
-        window_ =
-            CreateWindowExW(0, L"PmEdgeReentrancyClient", L"client", WS_OVERLAPPEDWINDOW, 0, 0, 300,
-                            200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~ClientWindow() {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
-    HWND Handle() const { return window_; }
-
-    bool inCall = false;
-    std::vector<bool> seen;  // per message: was a table call running
-    std::function<void()> onMessage;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<ClientWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr && message == kClientMessage) {
-            self->seen.push_back(self->inCall);
-            if (self->onMessage) self->onMessage();
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND window_ = nullptr;
+    ClientWindow() : CallWatchWindow(kClientMessage, false) {}
 };
 
-std::wstring TakeBstr(BSTR text) {
-    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : L"<null>";
-    SysFreeString(text);
-    return result;
-}
-
-// Keeps the page's only thread busy for ms, without waiting for it.
-void BlockPage(EdgeInstance& edge, int ms) {
-    auto* e = static_cast<edgesub::CEdge*>(edge.Handle());
-    std::wstring params = L"{\"expression\":\"(() => {var t = Date.now() + " + std::to_wstring(ms) +
-                          L";while (Date.now() < t) {}})()\"}";
-    e->view->CallDevToolsProtocolMethod(L"Runtime.evaluate", params.c_str(), nullptr);
-}
 
 TEST(Reentrancy, ClientMessagesQueuedDuringATableCallRunAfterIt) {
     EdgeInstance edge;

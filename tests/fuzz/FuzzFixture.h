@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Campaign.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "testhost/TestHost.h"
 
 class FuzzTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "Generators.h"
 #include "GuardedBytes.h"
 #include "HtmlShape.h"
-#include "host/DroppedFiles.h"
+#include "document/DroppedFiles.h"
 #include "platform/browser/Controller.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include "engine/DocHostUIHandler.h"
 #include "engine/DropTarget.h"
-#include "host/ProcessState.h"
+#include "host/EditorTable.h"
+#include "host/base/ProcessState.h"
 #include "window/EditorWindowOps.h"
 
 namespace ieview_test {
@@ -77,6 +78,7 @@ TestHost& Host() {
     static TestHost* host = [] {
         auto* made = new TestHost;
         Process().services = made->Services();
+        Process().engineCallbacks = &EditorFunctionTables().engineCallbacks;
         Process().windows7 = 1;
         return made;
     }();
@@ -113,9 +115,9 @@ IeEditor::IeEditor(bool bodyOnly) {
     record_.bodyOnly = bodyOnly;
     record_.currentField = kFieldBody;
     SetForegroundWindow(host_->Handle());
-    view_ = CEditorBrowser::Create(&record_, editor_->Handle(), client,
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0);
-    record_.mshtmlView = view_;
+    record_.area = CreateIeViewArea(&record_.areaEvents, editor_->Handle(), client,
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0);
+    view_ = IeViewOf(record_.area.get());
 }
 
 IeEditor::~IeEditor() {
@@ -123,12 +125,8 @@ IeEditor::~IeEditor() {
         for (UINT_PTR timer = kTimerToolbarRefresh; timer <= kTimerEngineShiftTab; ++timer)
             KillTimer(record_.window, timer);
     }
-    delete view_;
-    record_.mshtmlView = nullptr;
-    if (record_.docHostHandler != nullptr) record_.docHostHandler->Release();
-    record_.docHostHandler = nullptr;
-    if (record_.dropTarget != nullptr) record_.dropTarget->Release();
-    if (record_.pendingHtml != nullptr) SysFreeString(record_.pendingHtml);
+    view_ = nullptr;
+    record_.area.reset();
     editor_.reset();
     host_.reset();
 }
@@ -137,7 +135,7 @@ bool IeEditor::Load(const std::wstring& url) {
     if (view_ == nullptr) return false;
     record_.documentReady = false;
     const bool about = _wcsnicmp(url.c_str(), L"about:", 6) == 0;
-    const bool expectWork = !about || record_.pendingHtml != nullptr;
+    const bool expectWork = !about || record_.pendingHtml.has_value();
     if (FAILED(view_->Navigate(url.c_str()))) return false;
     if (!PumpUntil([&] { return !view_->IsBusy(); })) return false;
     if (expectWork && !PumpUntil([&] { return record_.documentReady; })) return false;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "IeViewHarness.h"
-#include "host/Settings.h"
+#include "host/base/Settings.h"
 
 using ieview_test::IeEditor;
 

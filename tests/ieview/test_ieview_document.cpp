@@ -3,7 +3,7 @@
 
 #include "IeViewHarness.h"
 #include "engine/DocHostUIHandler.h"
-#include "host/Settings.h"
+#include "host/base/Settings.h"
 #include "platform/browser/ProgramStart.h"
 #include "window/EditorWindowOps.h"
 
@@ -41,7 +41,7 @@ TEST(IeViewDocument, AboutBlankIsLeftAsItIs) {
     // before its answer, a late completion of the blank page included, has been handled when
     // it is back.
     EXPECT_EQ(DesignMode(editor), L"Off");
-    EXPECT_EQ(editor.Record().docHostHandler, nullptr);
+    EXPECT_EQ(editor.View()->UIHandler(), nullptr);
     EXPECT_FALSE(editor.Record().documentReady);
     // No timer was started on the editor window: killing one that runs would answer TRUE.
     EXPECT_FALSE(KillTimer(editor.Record().window, kTimerToolbarRefresh));
@@ -53,14 +53,14 @@ TEST(IeViewDocument, MailDocumentBecomesEditableWithHandlerAndTimers) {
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.LoadHtml(kMail));
     EXPECT_EQ(DesignMode(editor), L"On");
-    EXPECT_NE(editor.Record().docHostHandler, nullptr);
+    EXPECT_NE(editor.View()->UIHandler(), nullptr);
     EXPECT_TRUE(editor.Record().documentReady);
     EXPECT_TRUE(KillTimer(editor.Record().window, kTimerToolbarRefresh));
     EXPECT_TRUE(KillTimer(editor.Record().window, kTimerImageCheck));
     // A second document keeps the same handler.
-    CDocHostUIHandler* first = editor.Record().docHostHandler;
+    CDocHostUIHandler* first = editor.View()->UIHandler();
     ASSERT_TRUE(editor.LoadHtml("<html><body><p>next</p></body></html>", L"next.html"));
-    EXPECT_EQ(editor.Record().docHostHandler, first);
+    EXPECT_EQ(editor.View()->UIHandler(), first);
     EXPECT_EQ(DesignMode(editor), L"On");
 }
 
@@ -72,17 +72,17 @@ TEST(IeViewDocument, BodyOnlyDocumentIsNotEditable) {
     EXPECT_TRUE(editor.Record().documentReady);
     EXPECT_FALSE(KillTimer(editor.Record().window, kTimerImageCheck));
     // Its right click keeps the document's own menu.
-    ASSERT_NE(editor.Record().docHostHandler, nullptr);
+    ASSERT_NE(editor.View()->UIHandler(), nullptr);
     POINT at{10, 10};
-    EXPECT_EQ(editor.Record().docHostHandler->ShowContextMenu(0, &at, nullptr, nullptr), S_FALSE);
+    EXPECT_EQ(editor.View()->UIHandler()->ShowContextMenu(0, &at, nullptr, nullptr), S_FALSE);
 }
 
 TEST(IeViewDocument, PendingTextIsWrittenIntoTheBlankPageMeantForIt) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
-    editor.Record().pendingHtml = SysAllocString(L"<p id=m>kept in memory</p>");
+    editor.Record().pendingHtml = std::wstring(L"<p id=m>kept in memory</p>");
     ASSERT_TRUE(editor.Load(L"about:blank"));
-    EXPECT_EQ(editor.Record().pendingHtml, nullptr);
+    EXPECT_FALSE(editor.Record().pendingHtml.has_value());
     EXPECT_NE(editor.BodyHtml().find(L"kept in memory"), std::wstring::npos) << editor.BodyHtml();
     EXPECT_EQ(DesignMode(editor), L"On");
 }

@@ -16,15 +16,15 @@ const std::vector<std::wstring> kThreeFiles = {L"C:\\mail\\a.txt", L"C:\\mail\\p
 TEST(IeViewDrop, TargetIsRegisteredOnTheServerWindow) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
-    ASSERT_NE(editor.Record().dropTarget, nullptr);
-    EXPECT_EQ(RegisterDragDrop(editor.View()->ServerWindow(), editor.Record().dropTarget),
+    ASSERT_NE(editor.View()->DropTarget(), nullptr);
+    EXPECT_EQ(RegisterDragDrop(editor.View()->ServerWindow(), editor.View()->DropTarget()),
               DRAGDROP_E_ALREADYREGISTERED);
 }
 
 TEST(IeViewDrop, ThreeFilesMakeOneListForTheHost) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
-    IDropTarget* target = editor.Record().dropTarget;
+    IDropTarget* target = editor.View()->DropTarget();
     ASSERT_NE(target, nullptr);
     auto* data = new TestDataObject(CF_HDROP, ieview_test::MakeDropFiles(kThreeFiles));
     DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
@@ -48,7 +48,7 @@ TEST(IeViewDrop, TextIsRefused) {
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.LoadHtml("<html><body><p>drop here</p></body></html>"));
     const std::wstring before = editor.BodyHtml();
-    IDropTarget* target = editor.Record().dropTarget;
+    IDropTarget* target = editor.View()->DropTarget();
     auto* data = new TestDataObject(CF_UNICODETEXT, ieview_test::MakeUnicodeText(L"dragged"));
     DWORD effect = DROPEFFECT_COPY;
     EXPECT_EQ(target->DragEnter(data, MK_LBUTTON, POINTL{20, 20}, &effect), E_UNEXPECTED);
@@ -69,8 +69,8 @@ TEST(IeViewDrop, FileGroupGoesToTheHostAsItIs) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(FILEGROUPDESCRIPTORW));
     auto* data = new TestDataObject(group, memory);
     DWORD effect = DROPEFFECT_COPY;
-    EXPECT_EQ(editor.Record().dropTarget->DragEnter(data, 0, POINTL{1, 1}, &effect), S_OK);
-    EXPECT_EQ(editor.Record().dropTarget->Drop(data, 0, POINTL{1, 1}, &effect), S_OK);
+    EXPECT_EQ(editor.View()->DropTarget()->DragEnter(data, 0, POINTL{1, 1}, &effect), S_OK);
+    EXPECT_EQ(editor.View()->DropTarget()->Drop(data, 0, POINTL{1, 1}, &effect), S_OK);
     data->Release();
     EXPECT_EQ(editor.Host().Log().fileGroupDrops, 1);
     EXPECT_TRUE(editor.Host().Log().fileLists.empty());

@@ -5,9 +5,9 @@
 #include <cwctype>
 
 #include "IeViewHarness.h"
-#include "engine/EditingCommand.h"
+#include "window/EditingCommand.h"
 #include "engine/EngineBridge.h"
-#include "host/Settings.h"
+#include "host/base/Settings.h"
 
 using ieview_test::IeEditor;
 using ieview_test::RecordingWindow;
@@ -80,19 +80,22 @@ TEST(IeViewEngines, SameCommandsGiveTheSameDocument) {
     Settings().engine = 1;
     // The engine library edits in design mode too, as the IE engine does.
     Settings().detail |= 4;
-    const bool made = CreateEngineEditingArea(&record);
+    record.area = CreateEngineLibraryArea(record.window, &record);
+    const bool made = record.area != nullptr;
     Settings().engine = savedEngine;
     Settings().detail = savedDetail;
     ASSERT_TRUE(made) << "engine error " << engine->GetEdgeSubLastError();
     const std::wstring path = ieview_test::WriteDocument(L"engines-edge.html", kDocument);
-    ASSERT_TRUE(engine->NavigateW(record.edgeInstance, path.c_str()));
+    ASSERT_TRUE(engine->NavigateW(EngineInstanceOf(record.area.get()), path.c_str()));
     ASSERT_TRUE(ieview_test::PumpUntil([&] {
-        return !engine->IsBusy(record.edgeInstance) &&
-               EngineBody(engine, record.edgeInstance).find(L"gamma") != std::wstring::npos;
+        return !engine->IsBusy(EngineInstanceOf(record.area.get())) &&
+               EngineBody(engine, EngineInstanceOf(record.area.get())).find(L"gamma") !=
+                   std::wstring::npos;
     }));
     for (const Step& step : kSteps) EXPECT_EQ(RunStep(&record, step), 0) << step.name;
-    const std::wstring edgeBody = Normalized(EngineBody(engine, record.edgeInstance));
-    engine->DestroyEdge(record.edgeInstance);
+    const std::wstring edgeBody =
+        Normalized(EngineBody(engine, EngineInstanceOf(record.area.get())));
+    record.area.reset();
     EXPECT_EQ(ieBody, edgeBody);
 }
 

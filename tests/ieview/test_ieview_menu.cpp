@@ -51,7 +51,7 @@ TEST_P(ContextMenuStates, FollowSelectionAndClipboard) {
     if (c.selection) SelectWord(editor, L"words");
     PutClipboard(editor.Editor().Handle(), c.clipboard);
     bool files = !c.files;
-    HMENU menu = BuildEditingContextMenu(&editor.Record(), &files);
+    HMENU menu = BuildEditingContextMenu(editor.View(), &files);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 7);
     EXPECT_EQ(Greyed(menu, kMenuCut), c.cutCopyGreyed);
@@ -75,7 +75,7 @@ TEST(IeViewMenu, PasteWithFilesAsksTheHostInsteadOfPasting) {
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.LoadHtml("<html><body><p>keep</p></body></html>"));
     const std::wstring before = editor.BodyHtml();
-    RunContextMenuChoice(&editor.Record(), kMenuPaste, true);
+    RunContextMenuChoice(editor.View(), kMenuPaste, true);
     ASSERT_EQ(editor.Host().Log().commands.size(), 1u);
     EXPECT_EQ(editor.Host().Log().commands[0], kHostAttachClipboardFiles);
     EXPECT_EQ(editor.BodyHtml(), before);
@@ -85,12 +85,12 @@ TEST(IeViewMenu, ChoicesRunTheirCommands) {
     IeEditor editor;
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.LoadHtml("<html><body><p>all of it</p></body></html>"));
-    RunContextMenuChoice(&editor.Record(), 0, false);  // cancelled: nothing
+    RunContextMenuChoice(editor.View(), 0, false);  // cancelled: nothing
     EXPECT_EQ(editor.View()->HasSelection(), 0);
-    RunContextMenuChoice(&editor.Record(), kMenuSelectAll, false);
+    RunContextMenuChoice(editor.View(), kMenuSelectAll, false);
     EXPECT_EQ(editor.View()->HasSelection(), 1);
     // The font item is the editor's font command (command index 0).
-    RunContextMenuChoice(&editor.Record(), kMenuFont, false);
+    RunContextMenuChoice(editor.View(), kMenuFont, false);
     ASSERT_EQ(editor.Editor().Log().commands.size(), 1u);
     EXPECT_EQ(editor.Editor().Log().commands[0], 42200u);
     EXPECT_TRUE(editor.Host().Log().commands.empty());

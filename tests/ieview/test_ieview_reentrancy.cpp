@@ -12,6 +12,7 @@
 
 #include "IeViewHarness.h"
 #include "platform/htmlview/HtmlView.h"
+#include "tests/support/TestWindows.h"
 #include "tests/support/WaitClock.h"
 
 extern "C" __declspec(dllexport) DWORD PmbWaitClock() { return pmtest::WaitClock::Read(); }
@@ -25,48 +26,10 @@ using pmtest::WaitClock;
 // A message the host posts to its own window, inside the range the browser layer uses too.
 constexpr UINT kHostMessage = WM_USER + 7;
 
-// A host's top-level window: notes for each kHostMessage whether a document call was running
-// when it came, then runs what the test asked for.
-class HostWindow {
+// A host's top-level window, noting for each kHostMessage whether a document call was running.
+class HostWindow : public pmtest::CallWatchWindow {
 public:
-    HostWindow() {
-        static const bool registered = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"PmvReentrancyHost";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        (void)registered;
-        window_ =
-            CreateWindowExW(0, L"PmvReentrancyHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                            0, 500, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~HostWindow() {
-        if (IsWindow(window_)) {
-            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-            DestroyWindow(window_);
-        }
-    }
-    HWND Handle() const { return window_; }
-
-    bool inCall = false;
-    std::vector<bool> seen;  // per message: was a document call running
-    std::function<void()> onMessage;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr && message == kHostMessage) {
-            self->seen.push_back(self->inCall);
-            if (self->onMessage) self->onMessage();
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND window_ = nullptr;
+    HostWindow() : CallWatchWindow(kHostMessage, true) {}
 };
 
 // A view in the host window with a document loaded; null when that fails (*error tells why).

@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
-#include "host/RegistryBinding.h"
-#include "host/SystemInfo.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
+#include "host/base/RegistryBinding.h"
+#include "host/base/SystemInfo.h"
 #include "testhost/HostFiles.h"
 #include "testhost/TestHost.h"
 

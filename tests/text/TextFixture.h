@@ -6,8 +6,8 @@
 #include <string>
 
 #include "document/TextToHtml.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "testhost/TestHost.h"
 #include "text/ExtSjis.h"
 

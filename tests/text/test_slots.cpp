@@ -8,8 +8,8 @@
 
 #include "PmHtmlEditApi.h"
 #include "document/TextToHtml.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "support/EnteredEditorTest.h"
 #include "testhost/TestHost.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/DroppedFiles.h"
-#include "host/ProcessState.h"
+#include "document/DroppedFiles.h"
+#include "host/base/ProcessState.h"
 #include "support/BoxCheckedTest.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

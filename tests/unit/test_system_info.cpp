@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/ProcessState.h"
-#include "host/SystemInfo.h"
+#include "host/base/ProcessState.h"
+#include "host/base/SystemInfo.h"
 
 namespace {
 

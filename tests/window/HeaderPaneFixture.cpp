@@ -34,7 +34,8 @@ HWND HeaderPaneTest::EnterPane(const PaneSetup& setup) {
     SetForegroundWindow(host_->ParentWindow());
     HWND h = Create();
     if (h && !Record(h)->headerPane) ADD_FAILURE() << "no header pane in full mode";
-    if (h && setup.engine == 1 && !Record(h)->edgeInstance) ADD_FAILURE() << "no engine instance";
+    if (h && setup.engine == 1 && !EngineInstanceOf(Record(h)->area.get()))
+        ADD_FAILURE() << "no engine instance";
     return h;
 }
 

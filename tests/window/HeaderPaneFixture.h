@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "testhost/HostPane.h"
+#include "window/HeaderPaneInternal.h"
 
 namespace window_tests {
 

@@ -13,7 +13,8 @@ protected:
     HWND CreateOnEngine(const EditorSetup& setup) {
         Enter(setup);
         HWND h = Create();
-        if (h && Record(h)->edgeInstance == nullptr) ADD_FAILURE() << "no engine instance";
+        if (h && EngineInstanceOf(Record(h)->area.get()) == nullptr)
+            ADD_FAILURE() << "no engine instance";
         return h;
     }
 };
@@ -21,19 +22,20 @@ protected:
 TEST_F(EngineWindow, IsNeverParkedWhateverReuseSays) {
     HWND h = CreateOnEngine({2, 1});
     ASSERT_NE(h, nullptr);
-    ASSERT_NE(Record(h)->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(Record(h)->area.get()), nullptr);
     EXPECT_EQ(table_->CloseEditorWindow(h), 1);
     EXPECT_FALSE(IsWindow(h));
     HWND next = Create();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(Record(next)->edgeInstance, nullptr) << "a new window with its own instance";
+    EXPECT_NE(EngineInstanceOf(Record(next)->area.get()), nullptr)
+        << "a new window with its own instance";
 }
 
 TEST_F(EngineWindow, CaretAdvanceWaitsForTheHostMacroRetryingEvery300Ms) {
     HWND h = CreateOnEngine({0, 1});
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    ASSERT_NE(rec->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     rec->documentReady = true;
     rec->caretAdvance = 2;
     rec->currentField = kFieldBody;
@@ -59,7 +61,7 @@ TEST_F(EngineWindow, CallbacksMarkTheDocumentAndArmTheirTimers) {
     HWND h = CreateOnEngine({0, 1});
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    ASSERT_NE(rec->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     const PmEngineCallbacks& cb = *reinterpret_cast<const PmEngineCallbacks*>(
         reinterpret_cast<const char*>(table_) + sizeof(PmEditorFunctionTable));
     rec->currentField = kFieldFrom;
@@ -87,7 +89,7 @@ TEST_F(EngineWindow, ACompletedLoadInTheBodyFocusesTheEditingArea) {
     HWND h = Create(true);
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    ASSERT_NE(rec->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     SetFocus(host_->ParentWindow());
     const PmEngineCallbacks& cb = *reinterpret_cast<const PmEngineCallbacks*>(
         reinterpret_cast<const char*>(table_) + sizeof(PmEditorFunctionTable));
@@ -101,7 +103,7 @@ TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
     HWND h = Create();
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    ASSERT_NE(rec->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     HWND target = table_->GetEngineWindow(h);
     struct Case {
         bool withPane;
@@ -137,7 +139,7 @@ TEST_F(EngineWindow, HideToTextEmptiesTheDocumentAndLeavesTheCaretOutputs) {
     HWND h = Create();
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    ASSERT_NE(rec->edgeInstance, nullptr);
+    ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     rec->firstFocusAfterLoad = false;
     int column = 7, line = 8;
     EXPECT_NE(table_->HideEditorWindowToText(h, &column, &line, 0), 0);
@@ -145,7 +147,7 @@ TEST_F(EngineWindow, HideToTextEmptiesTheDocumentAndLeavesTheCaretOutputs) {
     EXPECT_EQ(column, 7);
     EXPECT_EQ(line, 8);
     EXPECT_TRUE(rec->firstFocusAfterLoad);
-    EXPECT_NE(rec->edgeInstance, nullptr) << "the instance stays with the window";
+    EXPECT_NE(EngineInstanceOf(rec->area.get()), nullptr) << "the instance stays with the window";
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
         Enter({0, engine});
         HWND h = Create();
         ASSERT_NE(h, nullptr);
-        if (engine == 2 && Record(h)->mshtmlView == nullptr)
+        if (engine == 2 && IeViewOf(Record(h)->area.get()) == nullptr)
             GTEST_SKIP() << "the IE-engine view is not part of this build";
         HWND target = table_->GetEngineWindow(h);
         ASSERT_NE(target, nullptr);

@@ -87,9 +87,9 @@ TEST_F(HeaderFill, RowsFollowTheOrderTextAndShowTheValues) {
         SCOPED_TRACE(row);
         EXPECT_EQ(Text(Button(h, row)), labels[row]);
         EXPECT_EQ(Text(Edit(h, row)), texts[row]);
-        EXPECT_EQ(rec->positionOf[rec->kindAt[row]], row);
+        EXPECT_EQ(PaneStateOf(rec)->positionOf[PaneStateOf(rec)->kindAt[row]], row);
     }
-    EXPECT_TRUE(rec->filled);
+    EXPECT_TRUE(PaneStateOf(rec)->filled);
     EXPECT_EQ(host_->modified.size(), 0u) << "filling is no user edit";
     // The address rows (To, and the folded Cc and Bcc) each got a host object.
     EXPECT_EQ(host_->liveAddressHelpers, 3);
@@ -115,7 +115,7 @@ TEST_F(HeaderFill, CcAndBccFoldAwayUntilTheMailHasThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         Fill(h, c.header);
-        EXPECT_EQ(rec->shownAddressFields, c.shown);
+        EXPECT_EQ(PaneStateOf(rec)->shownAddressFields, c.shown);
         EXPECT_TRUE(IsWindowVisible(Button(h, 3)));
         EXPECT_EQ(Text(Button(h, 3)), c.ccButton);
         EXPECT_EQ(IsWindowVisible(Edit(h, 3)) != FALSE, c.ccRowEdit);
@@ -139,7 +139,7 @@ TEST_F(HeaderFill, TheCcBccButtonUnfoldsCcThenBcc) {
     const int foldedTop = EditingAreaTop(h);
     SendMessageW(Button(h, 3), BM_CLICK, 0, 0);
     Pump(20);
-    EXPECT_EQ(rec->shownAddressFields, 2);
+    EXPECT_EQ(PaneStateOf(rec)->shownAddressFields, 2);
     EXPECT_EQ(Text(Button(h, 3)), L"Cc:");
     EXPECT_EQ(Text(Button(h, 4)), L"Bcc:");
     EXPECT_TRUE(IsWindowVisible(Edit(h, 3)));
@@ -151,7 +151,7 @@ TEST_F(HeaderFill, TheCcBccButtonUnfoldsCcThenBcc) {
 
     SendMessageW(Button(h, 4), BM_CLICK, 0, 0);
     Pump(20);
-    EXPECT_EQ(rec->shownAddressFields, 3);
+    EXPECT_EQ(PaneStateOf(rec)->shownAddressFields, 3);
     EXPECT_TRUE(IsWindowVisible(Edit(h, 4)));
     EXPECT_EQ(GetFocus(), Edit(h, 4));
 
@@ -172,7 +172,7 @@ TEST_F(HeaderFill, AFieldGrowsWithItsLinesUpToMultLineCountAndShrinksBack) {
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
     Fill(h, "To: a\r\n");
-    const int row = rec->positionOf[kKindTo];
+    const int row = PaneStateOf(rec)->positionOf[kKindTo];
     const int oneLine = RectInPane(h, Edit(h, row)).bottom - RectInPane(h, Edit(h, row)).top;
     const int paneBefore = rec->headerHeight;
     const int areaBefore = EditingAreaTop(h);
@@ -190,7 +190,7 @@ TEST_F(HeaderFill, AFieldGrowsWithItsLinesUpToMultLineCountAndShrinksBack) {
         const int grown = rec->lineHeight * (c.lines - 1);
         const RECT edit = RectInPane(h, Edit(h, row));
         EXPECT_EQ(edit.bottom - edit.top, oneLine + grown);
-        EXPECT_EQ(rec->lineCount[kKindTo], c.lines);
+        EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindTo], c.lines);
         EXPECT_EQ(rec->headerHeight, paneBefore + grown);
         EXPECT_EQ(EditingAreaTop(h), areaBefore + grown);
         // The folded Cc button stays below the grown row.
@@ -205,8 +205,8 @@ TEST_F(HeaderFill, MultiLineHeaderStartsTheChosenAddressRowsTall) {
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
     Fill(h, "To: a\r\n");
-    const int toRow = rec->positionOf[kKindTo];
-    const int subjectRow = rec->positionOf[kKindSubject];
+    const int toRow = PaneStateOf(rec)->positionOf[kKindTo];
+    const int subjectRow = PaneStateOf(rec)->positionOf[kKindSubject];
     const int oneLine =
         RectInPane(h, Edit(h, subjectRow)).bottom - RectInPane(h, Edit(h, subjectRow)).top;
     const int tall = oneLine + 2 * rec->lineHeight;
@@ -215,12 +215,12 @@ TEST_F(HeaderFill, MultiLineHeaderStartsTheChosenAddressRowsTall) {
         return r.bottom - r.top;
     };
     EXPECT_EQ(height(toRow), tall) << "a one-line text keeps the multi-line start";
-    EXPECT_EQ(rec->lineCount[kKindTo], 3);
-    EXPECT_EQ(rec->lineCount[kKindCc], 0);
+    EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindTo], 3);
+    EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindCc], 0);
     SendMessageW(Button(h, 3), BM_CLICK, 0, 0);
     Pump(20);
     EXPECT_EQ(height(3), tall);
-    EXPECT_EQ(rec->lineCount[kKindCc], 3);
+    EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindCc], 3);
 }
 
 TEST_F(HeaderFill, TheHostMayAskForTheFirstEmptyFieldToTakeTheFocus) {
@@ -253,15 +253,15 @@ TEST_F(HeaderFill, AnUpdateRewritesChangedFieldsAndUnfoldsButKeepsTheOrder) {
     EditorWindow* rec = Record(h);
     Fill(h, "From: f\r\nSubject: old\r\nTo: t\r\n");
     int kinds[5];
-    memcpy(kinds, rec->kindAt, sizeof kinds);
-    Type(Edit(h, rec->positionOf[kKindFrom]), L"typed");
+    memcpy(kinds, PaneStateOf(rec)->kindAt, sizeof kinds);
+    Type(Edit(h, PaneStateOf(rec)->positionOf[kKindFrom]), L"typed");
     host_->modified.clear();
     Update(h, "From: typed\r\nSubject: new\r\nTo: t\r\nCc: c\r\n");
-    EXPECT_EQ(memcmp(kinds, rec->kindAt, sizeof kinds), 0);
-    EXPECT_EQ(Text(Edit(h, rec->positionOf[kKindSubject])), L"new");
-    EXPECT_EQ(Text(Edit(h, rec->positionOf[kKindFrom])), L"typed");
+    EXPECT_EQ(memcmp(kinds, PaneStateOf(rec)->kindAt, sizeof kinds), 0);
+    EXPECT_EQ(Text(Edit(h, PaneStateOf(rec)->positionOf[kKindSubject])), L"new");
+    EXPECT_EQ(Text(Edit(h, PaneStateOf(rec)->positionOf[kKindFrom])), L"typed");
     EXPECT_EQ(Text(Edit(h, 3)), L"c");
-    EXPECT_EQ(rec->shownAddressFields, 2);
+    EXPECT_EQ(PaneStateOf(rec)->shownAddressFields, 2);
     EXPECT_TRUE(IsWindowVisible(Edit(h, 3)));
     EXPECT_EQ(Text(Button(h, 3)), L"Cc");
     EXPECT_EQ(Text(Button(h, 4)), L"Bcc");
@@ -275,18 +275,18 @@ TEST_F(HeaderFill, RowsAreRemeasuredAfterADpiChangeNotWhileItRuns) {
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
     Fill(h, "To: a\r\n");
-    HWND to = Edit(h, rec->positionOf[kKindTo]);
+    HWND to = Edit(h, PaneStateOf(rec)->positionOf[kKindTo]);
     SendMessageW(Pane(h), WM_DPICHANGED_BEFOREPARENT, 0, 0);
     EXPECT_TRUE(rec->dpiChanging);
     SetWindowTextW(to, L"1\r\n2\r\n3");  // set, not typed: only a re-measure sees it
     PostMessageW(Pane(h), WM_USER + 100, 0, 0);
     Pump(50);
-    EXPECT_EQ(rec->lineCount[kKindTo], 0) << "no re-measure while the DPI changes";
+    EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindTo], 0) << "no re-measure while the DPI changes";
     const int headerHeight = rec->headerHeight;
     ASSERT_EQ(table_->NotifyDpiChangedAfter(h, rec->dpi * 3 / 2), 1);
     Pump(50);
     EXPECT_FALSE(rec->dpiChanging);
-    EXPECT_EQ(rec->lineCount[kKindTo], 3);
+    EXPECT_EQ(PaneStateOf(rec)->lineCount[kKindTo], 3);
     EXPECT_GE(rec->headerHeight, headerHeight * 3 / 2 + 2 * rec->lineHeight - 1);
 }
 
@@ -324,12 +324,12 @@ TEST_F(HeaderFill, AReusedWindowGetsAFreshEmptyPane) {
     ASSERT_NE(Pane(h), nullptr);
     EXPECT_FALSE(IsWindow(oldPane));
     for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(Record(h)->kindAt[row], -1) << row;
+        EXPECT_EQ(PaneStateOf(Record(h))->kindAt[row], -1) << row;
         EXPECT_EQ(Text(Edit(h, row)), L"") << row;
     }
     Fill(h, "To: c\r\n");
-    EXPECT_EQ(Record(h)->shownAddressFields, 1);
-    EXPECT_EQ(Text(Edit(h, Record(h)->positionOf[kKindTo])), L"c");
+    EXPECT_EQ(PaneStateOf(Record(h))->shownAddressFields, 1);
+    EXPECT_EQ(Text(Edit(h, PaneStateOf(Record(h))->positionOf[kKindTo])), L"c");
     EXPECT_EQ(host_->liveAddressHelpers, 3);
 }
 

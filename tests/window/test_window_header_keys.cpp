@@ -36,7 +36,7 @@ protected:
     HWND Start(DWORD engine) {
         HWND h = EnterPane({engine});
         if (!h) return nullptr;
-        if (engine == 2 && !Record(h)->mshtmlView) ADD_FAILURE() << "no IE-engine view";
+        if (engine == 2 && !IeViewOf(Record(h)->area.get())) ADD_FAILURE() << "no IE-engine view";
         Fill(h, "From: f\r\nSubject: s\r\nTo: t\r\n");
         table_->ShowEditorWindow(h);
         Pump(50);
@@ -148,7 +148,7 @@ TEST_F(HeaderKeys, AltDownPressesTheFieldsButtonAndEscIsLeftToTheHost) {
     HWND h = Start(2);
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    const int toRow = rec->positionOf[kKindTo];
+    const int toRow = PaneStateOf(rec)->positionOf[kKindTo];
     FocusRow(h, toRow);
     EXPECT_EQ(Key(h, GetFocus(), WM_SYSKEYDOWN, VK_DOWN), 1);
     Pump(20);
@@ -166,7 +166,7 @@ TEST_F(HeaderKeys, AClickInTheIeBodyMakesItCurrent) {
     HWND h = Start(2);
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    FocusRow(h, rec->positionOf[kKindTo]);
+    FocusRow(h, PaneStateOf(rec)->positionOf[kKindTo]);
     ASSERT_TRUE(rec->addressFieldFocused);
     host_->addressFocusCalls.clear();
     MSG msg{table_->GetEngineWindow(h), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)};
@@ -250,8 +250,8 @@ TEST_F(HeaderKeys, TheEngineLibrarysTabIndentsASelectionOnceAndKeepsTheFocus) {
     auto entry = reinterpret_cast<PmFnEdgeSubEntry>(GetProcAddress(library, "EdgeSubEntry"));
     const PmEngineFunctionTable* engine = entry(nullptr, nullptr, 0);
     ASSERT_NE(engine, nullptr);
-    engine->ReplaceBodyInnerHTML(rec->edgeInstance, L"<p>some text</p>");
-    engine->ExecCommandValue(rec->edgeInstance, L"selectAll", nullptr);
+    engine->ReplaceBodyInnerHTML(EngineInstanceOf(rec->area.get()), L"<p>some text</p>");
+    engine->ExecCommandValue(EngineInstanceOf(rec->area.get()), L"selectAll", nullptr);
     ASSERT_TRUE(HostPumpUntil(
         h, [&] { return table_->HasSelection(h) == 1; }, 3000));
     host_->modified.clear();

@@ -39,7 +39,7 @@ TEST_F(HeaderSync, FieldsGoBackUnderTheirNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fill(h, c.header);
-        if (c.typed) Type(Edit(h, rec->positionOf[c.kind]), c.typed);
+        if (c.typed) Type(Edit(h, PaneStateOf(rec)->positionOf[c.kind]), c.typed);
         EXPECT_EQ(Sync(h), c.result);
     }
 }
@@ -51,7 +51,7 @@ TEST_F(HeaderSync, JapaneseAndEscapedTextSurviveTheRoundTrip) {
     HWND h = EnterPane({});
     ASSERT_NE(h, nullptr);
     Fill(h, header.c_str());
-    EXPECT_EQ(Text(Edit(h, Record(h)->positionOf[kKindSubject])), L"\u4EF6\u540D \u00E9");
+    EXPECT_EQ(Text(Edit(h, PaneStateOf(Record(h))->positionOf[kKindSubject])), L"\u4EF6\u540D \u00E9");
     EXPECT_EQ(Sync(h), header);
 }
 
@@ -59,7 +59,7 @@ TEST_F(HeaderSync, BodyOnlyWindowsAndUnfilledPanesLeaveTheBlockAlone) {
     HWND h = EnterPane({});
     ASSERT_NE(h, nullptr);
     Fill(h, "To: t\r\n");
-    Type(Edit(h, Record(h)->positionOf[kKindTo]), L"changed");
+    Type(Edit(h, PaneStateOf(Record(h))->positionOf[kKindTo]), L"changed");
     ASSERT_EQ(table_->SetBareMode(h, 1), 1);
     EXPECT_EQ(Record(h)->headerPane, nullptr);
     EXPECT_EQ(Sync(h), "To: t\r\n");

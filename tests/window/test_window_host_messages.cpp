@@ -54,7 +54,7 @@ TEST_F(HostMessages, KeysAreOfferedOnlyToVisibleBodyOnlyWindowsWithTheIeView) {
     tab.hwnd = full;
     EXPECT_EQ(table_->PreTranslateEditorMessage(full, &tab), 0);
     tab.hwnd = bare;
-    if (Record(bare)->mshtmlView == nullptr) {
+    if (IeViewOf(Record(bare)->area.get()) == nullptr) {
         EXPECT_EQ(table_->PreTranslateEditorMessage(bare, &tab), 0) << "no view to offer it to";
         GTEST_SKIP() << "the IE-engine view is not part of this build";
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "testhost/HostFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindowOps.h"
 
@@ -37,7 +38,7 @@ TEST_F(WindowLife, CreateMakesAShownChildOfTheHostWithALiveRecord) {
         EXPECT_EQ(rec->currentField, c.field);
         EXPECT_EQ(rec->caretPoint.x, -1);
         EXPECT_TRUE(rec->firstFocusAfterLoad);
-        EXPECT_NE(rec->ambientHost, nullptr);
+        EXPECT_TRUE(rec->area != nullptr) << "the editing area inside the editor window";
         EXPECT_EQ(rec->headerPane != nullptr, !c.bodyOnly) << "the header pane in full mode";
         EXPECT_EQ(rec->toolbarHeight, 0);
     }
@@ -48,27 +49,26 @@ TEST_F(WindowLife, ShowAfterHideBringsBackNeitherHeaderPaneNorToolbar) {
     HWND h = Create();
     ASSERT_NE(h, nullptr);
     EditorWindow* rec = Record(h);
-    // Stand-ins for the pane, the toolbar strip and two of the host's address helpers.
-    HWND pane = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 60, h, nullptr,
-                              nullptr, nullptr);
+    // The real pane, filled from a mail with address fields (the host makes a helper for each
+    // address row), and a stand-in for the toolbar strip.
+    HWND pane = rec->headerPane;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(table_->LoadMailBody(h, "To: a@example.com\r\nCc: b@example.com\r\n\r\n", "<p>x</p>",
+                                   "", 3),
+              1);
+    EXPECT_GT(host_->liveAddressHelpers, 0) << "helpers for the address rows";
     HWND strip = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 60, 10, 24, h, nullptr,
                                nullptr, nullptr);
-    rec->headerPane = pane;
-    rec->headerRect = RECT{0, 0, 10, 60};
     rec->toolbarHost = strip;
     rec->toolbarHeight = 24;
-    host_->liveAddressHelpers = 2;
-    rec->headerObjects[0] = rec;
-    rec->headerObjects[3] = rec;
-    rec->caretAdvance = 3;
     rec->firstFocusAfterLoad = false;
 
     EXPECT_NE(table_->HideEditorWindow(h), 0) << "the window was visible";
     EXPECT_FALSE(IsWindowVisible(h));
     EXPECT_FALSE(IsWindow(pane));
+    EXPECT_EQ(rec->headerPane, nullptr);
     EXPECT_FALSE(IsWindow(strip));
-    EXPECT_EQ(host_->liveAddressHelpers, 0) << "both helpers released through the host";
-    EXPECT_EQ(rec->headerObjects[0], nullptr);
+    EXPECT_EQ(host_->liveAddressHelpers, 0) << "every helper released through the host";
     EXPECT_EQ(rec->toolbarHeight, 0);
     EXPECT_EQ(rec->caretAdvance, 0);
     EXPECT_EQ(rec->currentField, kFieldFrom);
@@ -230,10 +230,21 @@ TEST_F(WindowLife, CloseToTextAnswersUnknownCaretAndCloses) {
 }
 
 TEST_F(WindowLife, PendingCaretMovesNeedTheBodyFocusedAndExpireAfterOneSecond) {
-    Enter({});
+    // The test copy of the editor library lets the test hold the editor's clock.
+    EditorSetup setup;
+    setup.editorFolder = ProgramFolder() + L"fixtures\\seam";
+    Enter(setup);
+    using HoldClock = void(PMCALL*)(DWORD);
+    auto hold = reinterpret_cast<HoldClock>(GetProcAddress(host_->EditorModule(), "SeamHoldClock"));
+    ASSERT_NE(hold, nullptr) << "the test copy of the editor library";
+    struct ReleaseClock {
+        HoldClock hold;
+        ~ReleaseClock() { hold(0); }
+    } release{hold};
     HWND h = Create(true);
     EditorWindow* rec = Record(h);
-    rec->caretAdvance = 3;
+    hold(100000);
+    ASSERT_EQ(table_->LoadMailBody(h, "Subject: a\r\n\r\n", "<p>first</p>", "", 3), 1);
     // The body counts as focused when the editing area's focus target holds the focus.
     HWND body = table_->GetEngineWindow(h);
     ASSERT_NE(body, nullptr);
@@ -242,16 +253,26 @@ TEST_F(WindowLife, PendingCaretMovesNeedTheBodyFocusedAndExpireAfterOneSecond) {
     rec->currentField = kFieldFrom;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 0) << "a header field is current";
     rec->currentField = kFieldBody;
-    EXPECT_EQ(table_->GetPendingCaretMoves(h), 3);
-    EXPECT_NE(rec->caretQueryTick, 0u);
-    // Well inside the second: the tick count may move on between this line and the slot's check.
-    rec->caretQueryTick = GetTickCount() - 950;
-    EXPECT_EQ(table_->GetPendingCaretMoves(h), 3);
-    rec->caretQueryTick = GetTickCount() - 1000;
-    EXPECT_EQ(table_->GetPendingCaretMoves(h), 0);
     SetFocus(host_->ParentWindow());
-    rec->caretQueryTick = 0;
     EXPECT_EQ(table_->GetPendingCaretMoves(h), 0) << "the focus is elsewhere";
+    SetFocus(body);
+    hold(100500);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 3) << "the first answer starts the second";
+    hold(101499);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 3);
+    hold(101500);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 0) << "a second after the first answer";
+
+    // The next mail in the same window gets a second of its own.
+    ASSERT_EQ(table_->LoadMailBody(h, "Subject: b\r\n\r\n", "<p>second</p>", "", 2), 1);
+    SetFocus(body);
+    rec->currentField = kFieldBody;
+    hold(200000);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 2) << "the last mail's second is not this one's";
+    hold(200999);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 2);
+    hold(201000);
+    EXPECT_EQ(table_->GetPendingCaretMoves(h), 0);
 }
 
 TEST_F(WindowLife, RestoreEditorFocusActsOnlyAfterAnAltHandOver) {

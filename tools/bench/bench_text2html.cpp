@@ -20,8 +20,8 @@
 
 #include "document/MailBodyPrep.h"
 #include "host/EditorTable.h"
-#include "host/ProcessState.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/Settings.h"
 #include "testhost/TestHost.h"
 #include "text/ExtSjis.h"
 

@@ -6,7 +6,7 @@
 #include <oleauto.h>
 
 #include "PmHtmlEditApi.h"
-#include "engine/EditingCommand.h"
+#include "window/EditingCommand.h"
 #include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 

@@ -1,9 +1,9 @@
-#include "host/RegistryBinding.h"
+#include "host/base/RegistryBinding.h"
 
 #include <wchar.h>
 
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
 
 namespace {
 

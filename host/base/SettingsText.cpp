@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "host/ProcessState.h"
-#include "host/RegistryBinding.h"
-#include "host/Settings.h"
+#include "host/base/ProcessState.h"
+#include "host/base/RegistryBinding.h"
+#include "host/base/Settings.h"
 #include "text/ExtSjis.h"
 #include "text/GuardedMemory.h"
 #include "text/WideText.h"

@@ -1,19 +1,20 @@
 // One dropped file at a time: decoded from the page's data URL into "TempMail", listed for the
 // host, handed over when the editor window gets round to it, then deleted.
-#include "host/DroppedFiles.h"
+#include "document/DroppedFiles.h"
 
 #include <string.h>
 #include <wchar.h>
 
 #include <memory>
 
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
 #include "text/AddBuffer.h"
 #include "text/Base64.h"
 #include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
+#include "platform/ScopedWin.h"
 
 namespace {
 
@@ -34,7 +35,6 @@ void DeleteListedFiles(const CAddBuffer& list) {
     }
 }
 
-
 }  // namespace
 
 long long WriteBase64ToFile(const wchar_t* text, HANDLE file) {
@@ -46,9 +46,9 @@ long long WriteBase64ToFile(const wchar_t* text, HANDLE file) {
     long long total = 0;
     const auto write = [&] {
         DWORD written = 0;
-        if (!bytes.empty() && (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                          &written, nullptr) ||
-                               written != bytes.size())) {
+        if (!bytes.empty() &&
+            (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+             written != bytes.size())) {
             return false;
         }
         total += static_cast<long long>(bytes.size());
@@ -151,13 +151,13 @@ INT_PTR PMCALL OnFileDropped(void* context, const wchar_t* dropText) {
         ErrorBox(L"Internal error: comma not found3");
         return 0;
     }
-    HANDLE file = TextCreateFile(path, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE) {
+    ScopedKernelHandle file(TextCreateFile(path, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!file) {
         ErrorBox(L"Internal error: CreateFile failed");
         return 0;
     }
-    long long written = WriteBase64ToFile(dataComma + 1, file);
-    CloseHandle(file);
+    long long written = WriteBase64ToFile(dataComma + 1, file.get());
+    file.reset();  // closed before a failed file is deleted
     if (written < 0) {
         ErrorBox(L"Internal error: decode failed.");
         TextDeleteFile(path);

@@ -16,8 +16,11 @@ struct ProcessState {
     int screenDpi = 96;
     int ie11Emulation = 0;
     const wchar_t* applicationTitle = L"HTMLメール編集アドイン";
-    PmHostServices services{};  // the host's block, copied at entry
+    PmHostServices services{};        // the host's block, copied at entry
     HMODULE edgeSubModule = nullptr;  // the browser engine library, once it is loaded
+    // The editor's side of the engine library's callbacks, handed to the library when it is
+    // entered; set by the host entry.
+    const PmEngineCallbacks* engineCallbacks = nullptr;
 };
 
 ProcessState& Process();

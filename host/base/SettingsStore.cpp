@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/AnsiBridge.h"
-#include "host/ProcessState.h"
-#include "host/RegistryBinding.h"
-#include "host/Settings.h"
+#include "host/base/AnsiBridge.h"
+#include "host/base/ProcessState.h"
+#include "host/base/RegistryBinding.h"
+#include "host/base/Settings.h"
 #include "text/DiagnosticBox.h"
 #include "text/ExtSjis.h"
 

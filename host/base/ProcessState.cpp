@@ -1,4 +1,4 @@
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 
 #include <stdarg.h>
 

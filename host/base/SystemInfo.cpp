@@ -1,8 +1,8 @@
-#include "host/SystemInfo.h"
+#include "host/base/SystemInfo.h"
 
 #include <vector>
 
-#include "host/ProcessState.h"
+#include "host/base/ProcessState.h"
 #include "platform/ScopedWin.h"
 
 WindowsVersionFlags WindowsVersionFromGetVersion(DWORD getVersionResult) {

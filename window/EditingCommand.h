@@ -7,8 +7,9 @@
 
 struct EditorWindow;
 
-// Engine library: 0 when the engine accepted the command, 1 otherwise (showUi and result are
-// not used; only a string value is passed on). IE engine: the document's execCommand HRESULT,
-// E_FAIL with a diagnostic line when there is no document; result receives execCommand's answer.
+// Engine library: 0 when the engine accepted the command, 1 otherwise (showUi is not used; only
+// a string value is passed on). IE engine: the document's execCommand HRESULT, E_FAIL with a
+// diagnostic line when there is no document. result receives the engine's answer. A picture
+// named by InsertImage is remembered as the user's own, to be attached on save.
 HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short showUi,
                            const VARIANT* value, VARIANT_BOOL* result);
