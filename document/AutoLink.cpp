@@ -1,6 +1,6 @@
 #include "document/AutoLink.h"
 
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "document/MailBodyPrep.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "window/EditorWindow.h"
 
 namespace {

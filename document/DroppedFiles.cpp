@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
 #include "text/AddBuffer.h"
 #include "text/Base64.h"
 #include "text/ExtSjis.h"

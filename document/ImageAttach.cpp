@@ -7,7 +7,8 @@
 
 #include "document/ImageLinks.h"
 #include "document/MailSession.h"
-#include "host/base/ProcessState.h"
+#include "process/Clock.h"
+#include "process/ProcessState.h"
 #include "platform/ScopedWin.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
@@ -147,7 +148,7 @@ public:
     }
 
     void Log(const char* line) override { HostLog(0, "%s", line); }
-    unsigned long TickCount() override { return GetTickCount(); }
+    unsigned long TickCount() override { return EditorTicks(); }
 
 private:
     EditorWindow* editor_;

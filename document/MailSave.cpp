@@ -8,8 +8,8 @@
 #include "document/MailBodyPrep.h"
 #include "document/MailReadBack.h"
 #include "document/MailSession.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 

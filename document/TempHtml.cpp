@@ -7,7 +7,7 @@
 
 #include "document/MailBodyPrep.h"
 #include "document/MailSession.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "platform/ScopedWin.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"

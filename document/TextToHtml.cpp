@@ -6,9 +6,9 @@
 #include "document/AutoLink.h"
 #include "document/HtmlSink.h"
 #include "document/MailCharset.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
-#include "host/base/SystemInfo.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
+#include "process/SystemInfo.h"
 #include "text/ExtSjis.h"
 #include "text/SizeQuery.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/EditingAreaEvents.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
-#include "host/base/SystemInfo.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
+#include "process/SystemInfo.h"
 #include "platform/htmlview/HtmlView.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/DocumentComplete.h"
 #include "engine/DropTarget.h"
 #include "engine/EditingAreaEvents.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "platform/htmlview/HtmlView.h"
 #include "text/ExtSjis.h"
 

@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "engine/EditingArea.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "text/ExtSjis.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/EditingArea.h"
 #include "engine/EngineBridge.h"
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 #include "text/JsonString.h"
 
 namespace {
@@ -21,6 +21,19 @@ struct OwnedBstr {
     BSTR text = nullptr;
     ~OwnedBstr() { SysFreeString(text); }
 };
+
+// A document the page is still busy with (a large or deeply nested one, on a busy machine) can
+// outlast the engine's script wait, which then answers nothing; a save that gave up there
+// would hand the host no mail, so a read is tried a few times.
+constexpr int kReadAttempts = 3;
+
+template <typename Read>
+BSTR ReadPersistently(Read read) {
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (BSTR text = read()) return text;
+    }
+    return nullptr;
+}
 
 bool IsBrowserWidget(HWND window) {
     wchar_t name[64];
@@ -66,7 +79,8 @@ public:
     HRESULT ReadDocument(std::wstring* html) override {
         if (!Engine()) return E_FAIL;
         OwnedBstr source;
-        source.text = Engine()->GetDocumentSourceBSTR(instance_);
+        source.text =
+            ReadPersistently([&] { return Engine()->GetDocumentSourceBSTR(instance_); });
         if (!source.text) return E_FAIL;
         *html = DecodeJsonString(source.text, SysStringLen(source.text));
         return S_OK;
@@ -76,7 +90,7 @@ public:
         if (caretElement) return kAreaCannot;
         if (!Engine()) return E_FAIL;
         OwnedBstr body;
-        body.text = Engine()->GetBodyInnerHTML(instance_);
+        body.text = ReadPersistently([&] { return Engine()->GetBodyInnerHTML(instance_); });
         if (!body.text) return E_FAIL;
         html->assign(body.text, SysStringLen(body.text));
         return S_OK;

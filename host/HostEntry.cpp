@@ -5,12 +5,12 @@
 #include <string.h>
 
 #include "PmHtmlEditApi.h"
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 #include "host/EditorTable.h"
-#include "host/base/ProcessState.h"
-#include "host/base/RegistryBinding.h"
-#include "host/base/Settings.h"
-#include "host/base/SystemInfo.h"
+#include "process/ProcessState.h"
+#include "process/RegistryBinding.h"
+#include "process/Settings.h"
+#include "process/SystemInfo.h"
 #include "platform/Barrier.h"
 #include "platform/ScopedWin.h"
 

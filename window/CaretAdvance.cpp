@@ -1,8 +1,8 @@
 // The caret-right moves the host asks for with a body: performed once the editing area holds
 // the focus and no macro of the host is running.
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
-#include "host/base/Clock.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
+#include "process/Clock.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 

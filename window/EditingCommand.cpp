@@ -2,7 +2,7 @@
 #include "window/EditingCommand.h"
 
 #include "engine/EditingArea.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "text/ExtSjis.h"
 #include "window/EditorWindow.h"
 

@@ -2,10 +2,10 @@
 #include <new>
 
 #include "engine/EngineBridge.h"
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
-#include "host/base/SystemInfo.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
+#include "process/SystemInfo.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"

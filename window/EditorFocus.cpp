@@ -1,5 +1,5 @@
 // Where the keyboard focus goes: the engine's inner window or the current header field.
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

@@ -1,6 +1,6 @@
 // Placing the header pane, the toolbar strip and the editing area; zoom and DPI changes.
-#include "host/base/ProcessState.h"
-#include "host/base/SystemInfo.h"
+#include "process/ProcessState.h"
+#include "process/SystemInfo.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

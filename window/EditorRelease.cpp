@@ -1,8 +1,8 @@
 // The end of a mail and of a window: what hiding, parking and destroying give back.
 #include <windows.h>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"

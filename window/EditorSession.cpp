@@ -1,7 +1,7 @@
 // Showing, hiding and closing an editor window, and switching body-only mode.
 #include "document/MailSession.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "window/EditorFrame.h"
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"

@@ -1,6 +1,6 @@
 // The editor window's timers, its command message and the dropped-file hand-over.
 #include "document/MailSession.h"
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 #include "document/DroppedFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"

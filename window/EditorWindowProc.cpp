@@ -1,5 +1,5 @@
 // The editor window's class and window procedure: every message goes to its handler.
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 #include "platform/Barrier.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindowOps.h"

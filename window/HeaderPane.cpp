@@ -4,9 +4,9 @@
 
 #include <commctrl.h>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
-#include "host/base/SystemInfo.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
+#include "process/SystemInfo.h"
 #include "platform/Barrier.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPaneInternal.h"

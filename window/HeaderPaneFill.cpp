@@ -1,5 +1,5 @@
 // Filling the header pane from a loaded mail's header block, and bringing it up to a new one.
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"

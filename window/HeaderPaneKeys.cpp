@@ -1,7 +1,7 @@
 // The keys of a full-mode editor window: the walk through the header fields and the editing
 // area, Tab in the editing area, the field buttons' Alt+Down and Esc.
 #include "window/EditingCommand.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

@@ -1,7 +1,7 @@
 // The rows of the header pane: their controls, their texts and how many lines their edits show.
 #include <vector>
 
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 #include "text/ExtSjis.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 
 // The library's application object: it holds the module the editor's windows, dialogs and
 // resources belong to. Nothing else happens at load or unload.

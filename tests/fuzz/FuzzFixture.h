@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Campaign.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "testhost/TestHost.h"
 
 class FuzzTest : public ::testing::Test {

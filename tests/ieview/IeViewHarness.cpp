@@ -3,7 +3,7 @@
 #include "engine/DocHostUIHandler.h"
 #include "engine/DropTarget.h"
 #include "host/EditorTable.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "window/EditorWindowOps.h"
 
 namespace ieview_test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "IeViewHarness.h"
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 
 using ieview_test::IeEditor;
 

@@ -3,7 +3,7 @@
 
 #include "IeViewHarness.h"
 #include "engine/DocHostUIHandler.h"
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 #include "platform/browser/ProgramStart.h"
 #include "window/EditorWindowOps.h"
 

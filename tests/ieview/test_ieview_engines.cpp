@@ -7,7 +7,7 @@
 #include "IeViewHarness.h"
 #include "window/EditingCommand.h"
 #include "engine/EngineBridge.h"
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 
 using ieview_test::IeEditor;
 using ieview_test::RecordingWindow;

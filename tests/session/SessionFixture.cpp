@@ -95,6 +95,8 @@ StringSetting::~StringSetting() {
 const char* EngineName(int engine) { return engine == 1 ? "EngineLibrary" : "IeView"; }
 
 void SessionTest::TearDown() {
+    if (holdClock_) holdClock_(0);  // the next test's editor runs with the system's clock
+    holdClock_ = nullptr;
     CurrentMail().editor = nullptr;
     WindowTest::TearDown();
     strings_.clear();
@@ -107,8 +109,17 @@ void SessionTest::EnterEngine(int engine, bool keepStyleSheet, DWORD detail) {
 void SessionTest::EnterEngineWithCommands(int engine) {
     EnterWith(engine, false, 0, ProgramFolder() + L"fixtures\\seam");
     if (HMODULE module = host_ ? host_->EditorModule() : nullptr)
+    {
         command_ = reinterpret_cast<SeamCommand>(GetProcAddress(module, "SeamEditingCommand"));
+        holdClock_ = reinterpret_cast<SeamHoldClock>(GetProcAddress(module, "SeamHoldClock"));
+    }
     ASSERT_NE(command_, nullptr) << "the test copy of the editor library";
+    ASSERT_NE(holdClock_, nullptr) << "the test copy of the editor library";
+}
+
+void SessionTest::HoldClock(DWORD tick) {
+    ASSERT_NE(holdClock_, nullptr) << "enter with the test copy of the library";
+    holdClock_(tick);
 }
 
 long SessionTest::EditingCommand(HWND window, const wchar_t* name, const wchar_t* value) {

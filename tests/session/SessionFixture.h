@@ -72,6 +72,10 @@ private:
     void EnterWith(int engine, bool keepStyleSheet, DWORD detail, const std::wstring& folder);
     using SeamCommand = long(PMCALL*)(HWND, const wchar_t*, const wchar_t*);
     SeamCommand command_ = nullptr;
+    // Holds the editor's clock at tick (0 lets it run); only with the test copy of the library.
+    void HoldClock(DWORD tick);
+    using SeamHoldClock = void(PMCALL*)(DWORD);
+    SeamHoldClock holdClock_ = nullptr;
 };
 
 }  // namespace session_tests

@@ -160,12 +160,16 @@ TEST_P(ImageTest, TheHostsAnswerToAddAttachDecidesTheLink) {
 }
 
 TEST_P(ImageTest, ABrokenLinkIsDeletedOnYesAndKeptOnNo) {
+    // Far from any tick the system's clock could have given an earlier refusal.
+    constexpr DWORD kHeld = 0x70000000;
     for (int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer == IDYES ? "yes" : "no");
-        EnterEngine(GetParam());
+        // The test copy of the library: the editor's clock stands still while it is held.
+        EnterEngineWithCommands(GetParam());
         HWND window = OpenWithAttachment(L"<p>前<img src=\"gone.png\" alt=\"x\">後</p>");
         ASSERT_NE(window, nullptr);
         MessageBoxWatcher boxes(answer);
+        HoldClock(kHeld);
         table_->PreSaveMail(window);
         ASSERT_EQ(boxes.Seen().size(), 1u) << LogText();
         EXPECT_NE(boxes.Seen()[0].text.find(L"リンク切れのファイル名 = "), std::wstring::npos);
@@ -175,9 +179,14 @@ TEST_P(ImageTest, ABrokenLinkIsDeletedOnYesAndKeptOnNo) {
         const std::wstring saved = WideOf(ReadMail(window, folder_));
         EXPECT_NE(saved.find(answer == IDYES ? L"前後" : L"gone.png"), std::wstring::npos);
         if (answer == IDNO) {
-            // Asked again at once, the question is not repeated.
+            // Asked again within 200 ms of the refusal, the question is not repeated; a check
+            // that quiet time later asks again.
+            HoldClock(kHeld + 200);
             table_->PreSaveMail(window);
             EXPECT_EQ(boxes.Seen().size(), 1u);
+            HoldClock(kHeld + 401);
+            table_->PreSaveMail(window);
+            EXPECT_EQ(boxes.Seen().size(), 2u) << "asked again once the quiet time passed";
         }
         TearDown();
     }

@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
-#include "host/base/RegistryBinding.h"
-#include "host/base/SystemInfo.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
+#include "process/RegistryBinding.h"
+#include "process/SystemInfo.h"
 #include "testhost/HostFiles.h"
 #include "testhost/TestHost.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 
 // Prepares this process the way the entry does before it loads the settings: the system's code
 // page flag, the editor library's resources (as data) and the registry functions bound from

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 #include "testhost/HostFiles.h"
 #include "text/ExtSjis.h"
 

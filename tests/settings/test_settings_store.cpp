@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "SettingsChild.h"
-#include "host/base/ProcessState.h"
-#include "host/base/RegistryBinding.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/RegistryBinding.h"
+#include "process/Settings.h"
 #include "support/BoxCheckedTest.h"
 #include "support/ChildProcess.h"
 #include "testhost/HostFiles.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "document/TextToHtml.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "testhost/TestHost.h"
 #include "text/ExtSjis.h"
 

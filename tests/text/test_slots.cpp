@@ -8,8 +8,8 @@
 
 #include "PmHtmlEditApi.h"
 #include "document/TextToHtml.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "support/EnteredEditorTest.h"
 #include "testhost/TestHost.h"
 

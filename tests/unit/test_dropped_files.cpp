@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/DroppedFiles.h"
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "support/BoxCheckedTest.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"

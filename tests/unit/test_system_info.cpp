@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/base/ProcessState.h"
-#include "host/base/SystemInfo.h"
+#include "process/ProcessState.h"
+#include "process/SystemInfo.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "document/MailBodyPrep.h"
 #include "host/EditorTable.h"
-#include "host/base/ProcessState.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/Settings.h"
 #include "testhost/TestHost.h"
 #include "text/ExtSjis.h"
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "PmHtmlEditApi.h"
-#include "host/base/Clock.h"
+#include "process/Clock.h"
 
 extern "C" {
 

@@ -1,9 +1,9 @@
-#include "host/base/RegistryBinding.h"
+#include "process/RegistryBinding.h"
 
 #include <wchar.h>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 
 #include <stdarg.h>
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "host/base/ProcessState.h"
-#include "host/base/RegistryBinding.h"
-#include "host/base/Settings.h"
+#include "process/ProcessState.h"
+#include "process/RegistryBinding.h"
+#include "process/Settings.h"
 #include "text/ExtSjis.h"
 #include "text/GuardedMemory.h"
 #include "text/WideText.h"

@@ -1,6 +1,6 @@
 // The bridge's ANSI targets, the process's table and its switch, and the wide wrappers that
 // every system uses. The wide forms of the 25 entries live in AnsiBridgeWide.cpp.
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
-#include "host/base/SystemInfo.h"
+#include "process/SystemInfo.h"
 
 #include <vector>
 
-#include "host/base/ProcessState.h"
+#include "process/ProcessState.h"
 #include "platform/ScopedWin.h"
 
 WindowsVersionFlags WindowsVersionFromGetVersion(DWORD getVersionResult) {

@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/base/AnsiBridge.h"
-#include "host/base/ProcessState.h"
-#include "host/base/RegistryBinding.h"
-#include "host/base/Settings.h"
+#include "process/AnsiBridge.h"
+#include "process/ProcessState.h"
+#include "process/RegistryBinding.h"
+#include "process/Settings.h"
 #include "text/DiagnosticBox.h"
 #include "text/ExtSjis.h"
 

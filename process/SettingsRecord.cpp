@@ -1,5 +1,5 @@
 // The one settings record of the process.
-#include "host/base/Settings.h"
+#include "process/Settings.h"
 
 EditorSettings& Settings() {
     static EditorSettings record{};

@@ -1,4 +1,4 @@
-#include "host/base/Clock.h"
+#include "process/Clock.h"
 
 #include <atomic>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "host/base/AnsiBridge.h"
+#include "process/AnsiBridge.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 
