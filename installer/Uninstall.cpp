@@ -92,8 +92,9 @@ int RunUninstall() {
             icon = MB_ICONWARNING;
         }
         if (switchedOff) {
-            report += "\n\n" + Say(L"HTMLメール編集アドインを無効にしました。",
-                                   L"The HTML mail editor was switched off.");
+            if (!report.empty()) report += "\n\n";
+            report += Say(L"HTMLメール編集アドインを無効にしました。",
+                          L"The HTML mail editor was switched off.");
         }
     }
     InstallerBox(nullptr, report, Caption(), MB_OK | icon);

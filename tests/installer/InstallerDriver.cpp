@@ -94,9 +94,13 @@ void ForeignBoxWatcher::Run() {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (answered_.count(box)) continue;
             }
-            Sleep(50);  // let the box finish showing its text
+            // A box is made whole before it is shown; still, read it only once its text is in.
             ForeignBox seen;
-            seen.text = ItemString(box, kBoxTextId);
+            WaitUntil(
+                [&] {
+                    return !IsWindow(box) || !(seen.text = ItemString(box, kBoxTextId)).empty();
+                },
+                5000);
             seen.caption = WindowString(box);
             GetWindowThreadProcessId(box, &seen.process);
             HWND first = nullptr;
@@ -104,6 +108,8 @@ void ForeignBoxWatcher::Run() {
                  child = GetWindow(child, GW_HWNDNEXT)) {
                 if (HasClass(child, L"Button") && IsWindowVisible(child)) {
                     seen.buttons.insert(GetDlgCtrlID(child));
+                    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                        seen.defaultButton = GetDlgCtrlID(child);
                     if (!first) first = child;
                 }
             }
@@ -223,7 +229,15 @@ HWND FindWizard(DWORD pid, DWORD timeoutMs) {
         [&] {
             Collect c{pid, false, {}};
             EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&c));
-            wizard = c.found.empty() ? nullptr : c.found.front();
+            // Only the property sheet has a current page; a message box caught while it is
+            // being made or taken down may lack its text for a moment and must not pass for it.
+            wizard = nullptr;
+            for (HWND candidate : c.found) {
+                if (CurrentPage(candidate)) {
+                    wizard = candidate;
+                    break;
+                }
+            }
             return wizard != nullptr;
         },
         timeoutMs);

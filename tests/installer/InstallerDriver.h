@@ -18,6 +18,7 @@ struct ForeignBox {
     std::wstring text;
     std::wstring caption;
     std::set<int> buttons;  // ids of the box's buttons
+    int defaultButton = 0;  // the id of the box's default button
     int pressed = 0;
     DWORD process = 0;
 };

@@ -1,8 +1,11 @@
 #include "InstallerFixture.h"
 #include "../support/OutputLines.h"
 
+#include <commctrl.h>
 #include <prsht.h>
 #include <shlobj.h>
+
+#include <cstdlib>
 
 #include "resources/InstallerIds.h"
 #include "testhost/WindowShot.h"
@@ -225,6 +228,10 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
         WaitUntil([&] { return WindowString(wizard).find(L"Orvane") != std::wstring::npos; },
                   10000);
         outcome.title = WindowString(wizard);
+        RECT rect{};
+        GetWindowRect(wizard, &rect);
+        outcome.centred = std::abs((rect.left + rect.right) - GetSystemMetrics(SM_CXSCREEN)) <= 2 &&
+                          std::abs((rect.top + rect.bottom) - GetSystemMetrics(SM_CYSCREEN)) <= 2;
         HWND c32 = GetDlgItem(page, IDC_INST_CHECK32), c64 = GetDlgItem(page, IDC_INST_CHECK64);
         outcome.check32 = SendMessageW(c32, BM_GETCHECK, 0, 0) == BST_CHECKED;
         outcome.check64 = SendMessageW(c64, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -249,6 +256,11 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
                 HWND copyPage = CurrentPage(wizard);
                 WaitWizardIdle(wizard);
                 outcome.copyText = ItemString(copyPage, IDC_INST_COPY_TEXT);
+                HWND progress = GetDlgItem(copyPage, IDC_INST_PROGRESS);
+                outcome.progressMax =
+                    static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+                outcome.progressPos = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
+                outcome.progressShown = IsWindowVisible(progress);
                 if (!options.shotPrefix.empty())
                     SaveShot(wizard, options.shotPrefix + L"-page2.png");
                 PressWizardButton(wizard, PSBTN_FINISH);
