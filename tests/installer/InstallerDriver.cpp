@@ -9,7 +9,10 @@
 namespace {
 
 constexpr int kBoxTextId = 0xFFFF;
-constexpr int kFinishButtonId = 0x3025;  // the wizard's Finish button (comctl32)
+// The wizard's Back, Next and Finish buttons (comctl32).
+constexpr int kBackButtonId = 0x3023;
+constexpr int kNextButtonId = 0x3024;
+constexpr int kFinishButtonId = 0x3025;
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
@@ -246,6 +249,19 @@ HWND FindWizard(DWORD pid, DWORD timeoutMs) {
 
 HWND CurrentPage(HWND wizard) {
     return reinterpret_cast<HWND>(SendBounded(wizard, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+std::set<std::wstring> EnabledWizardButtons(HWND wizard) {
+    const std::pair<int, const wchar_t*> buttons[] = {{kBackButtonId, L"back"},
+                                                      {kNextButtonId, L"next"},
+                                                      {kFinishButtonId, L"finish"},
+                                                      {IDCANCEL, L"cancel"}};
+    std::set<std::wstring> enabled;
+    for (const auto& [id, name] : buttons) {
+        HWND button = GetDlgItem(wizard, id);
+        if (button && IsWindowVisible(button) && IsWindowEnabled(button)) enabled.insert(name);
+    }
+    return enabled;
 }
 
 bool FinishEnabled(HWND wizard) {

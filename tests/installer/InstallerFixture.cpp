@@ -239,6 +239,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
         outcome.enabled64 = IsWindowEnabled(c64);
         outcome.label32 = WindowString(c32);
         outcome.label64 = WindowString(c64);
+        outcome.buttonsOnChoice = EnabledWizardButtons(wizard);
         if (!options.shotPrefix.empty()) SaveShot(wizard, options.shotPrefix + L"-page1.png");
         if (options.untickAll) {
             SendMessageW(c32, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -261,6 +262,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
                     static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
                 outcome.progressPos = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
                 outcome.progressShown = IsWindowVisible(progress);
+                outcome.buttonsWhenDone = EnabledWizardButtons(wizard);
                 if (!options.shotPrefix.empty())
                     SaveShot(wizard, options.shotPrefix + L"-page2.png");
                 PressWizardButton(wizard, PSBTN_FINISH);

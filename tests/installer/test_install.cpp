@@ -42,6 +42,9 @@ TEST_F(InstallerTest, BothFlavoursInstallWithBothPages) {
     EXPECT_EQ(out.label64, L(L"64bit版を ", L"Install 64bit-version to ") + Host64() +
                                L(L" にインストール", L""));
     EXPECT_TRUE(out.centred);
+    // The choice offers only Next (and Cancel); the copy, once done, only Finish.
+    EXPECT_EQ(out.buttonsOnChoice, (std::set<std::wstring>{L"next", L"cancel"}));
+    EXPECT_EQ(out.buttonsWhenDone, std::set<std::wstring>{L"finish"});
     EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."))
         << out.output;
     // Four entries: steps 0 to 7, the bar's range 0..7, full and hidden at the end.
@@ -525,8 +528,8 @@ TEST(InstallerDialogs, PagesHaveTheirSizesAndFonts) {
     ASSERT_TRUE(module);
     for (const Page& page : pages) {
         SCOPED_TRACE(page.id);
-        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(page.id),
-                                     MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+        HRSRC found =
+            FindResourceW(module, MAKEINTRESOURCEW(page.id), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
         ASSERT_TRUE(found);
         const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
         ASSERT_TRUE(words);
