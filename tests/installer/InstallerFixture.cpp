@@ -133,7 +133,9 @@ std::wstring InstallerTest::Host32() {
 
 std::wstring InstallerTest::Host64() { return L"C:\\Program Files\\Orvane\\"; }
 
-std::wstring InstallerTest::PackageFolder() { return L"C:\\pmtest\\package\\"; }
+// Where a user unpacks the package: a Japanese name with a space, which the installer's own
+// path, its setting file and the uninstall copy's "x" path all carry.
+std::wstring InstallerTest::PackageFolder() { return L"C:\\pmtest\\インストール パッケージ\\"; }
 
 std::wstring InstallerTest::BuiltFile(const std::wstring& name) {
     wchar_t own[MAX_PATH];

@@ -454,10 +454,9 @@ TEST_F(InstallerTest, EachFailureBoxIsAnsweredAsTheUserChose) {
     };
     const std::vector<Expected> expected = {
         {held + L(L"の削除に失敗しました。", L" - Failed to delete."), ari, IDIGNORE},
-        {L(L"C:\\pmtest\\package\\missing.dll のコピーに失敗しました。エラーコード = 2\n\nコピー"
-           L"先=",
-           L"Failed to copy C:\\pmtest\\package\\missing.dll. error code = 2\n\nCopy "
-           L"destination = ") +
+        {L(L"", L"Failed to copy ") + PackageFolder() +
+             L(L"missing.dll のコピーに失敗しました。エラーコード = 2\n\nコピー先=",
+               L"missing.dll. error code = 2\n\nCopy destination = ") +
              Host32() + L"missing.dll",
          {IDRETRY, IDCANCEL},
          IDCANCEL},
