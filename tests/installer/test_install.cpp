@@ -369,6 +369,12 @@ TEST_F(InstallerTest, SidChoosesTheUsersHive) {
     RegCloseKey(users);
     EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), kNoValue);  // the current user's stays as it was
     RegDeleteTreeW(HKEY_USERS, L".DEFAULT\\Software\\Kelvaro");
+
+    // A SID whose hive is not loaded leaves the current user's root in place.
+    options.arguments = L"/sid:S-1-5-21-1-2-3-4242 go";
+    out = RunWizard(options);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), 1u);
 }
 
 TEST_F(InstallerTest, BoundedSettingAndRegistryTexts) {

@@ -180,3 +180,44 @@ TEST_F(InstallerTest, UninstallNamesWhatItCouldNotRemoveAndAnotherRunFinishesIt)
     EXPECT_TRUE(Exists(shared));
     DeleteFileW(shared.c_str());
 }
+
+TEST_F(InstallerTest, UninstallThatCannotCopyItselfSaysSoAndStartsNothing) {
+    // The temporary folder holds an older program of the installer's name that another program
+    // has open for reading: it cannot be overwritten but could still be started. It must not be
+    // started in place of the copy, and the user is told.
+    BuildHost({});
+    WriteSettingFile({{L"1", L"one.txt"}});
+    WriteFileBytes(Host32() + L"one.txt", "installed");
+    const std::wstring temp = L"C:\\pmtest\\temp\\";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    const std::wstring stale = temp + L"PmHtmlViewInst.exe";
+    ASSERT_TRUE(
+        CopyFileW(BuiltFile(L"fixtures\\pellimor550\\Pellimor.exe").c_str(), stale.c_str(), FALSE));
+    const std::string staleBytes = ReadFileBytes(stale);
+    HANDLE reading = CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+    wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", temp.c_str());  // inherited by the installer
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    ForeignBoxWatcher boxes;
+    ChildRun ask;
+    const bool started = ask.Start(PackageFolder() + L"PmHtmlViewInst.exe", L"R");
+    SetEnvironmentVariableW(L"TMP", savedTmp[0] ? savedTmp : nullptr);
+    SetEnvironmentVariableW(L"TEMP", savedTemp[0] ? savedTemp : nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ask.Wait(30000));
+    CloseHandle(reading);
+    ASSERT_TRUE(boxes.WaitFor(2));
+    EXPECT_EQ(boxes.Seen().size(), 2u);  // the installer has ended: nothing else can come
+    EXPECT_EQ(boxes.Seen()[1].text,
+              L(L"アンインストール用プログラムの起動に失敗しました。手動で削除してください。",
+                L"Failed to launch uninstall program. Please delete it manually."));
+    EXPECT_EQ(ask.ExitCode(), 5);
+    EXPECT_EQ(ask.Lines("uninstall-copy "),
+              std::vector<std::string>{"uninstall-copy " + Utf8(stale) + " 0"});
+    EXPECT_TRUE(ReadFileBytes(stale) == staleBytes);  // (not printed: a program)
+    EXPECT_EQ(ReadFileBytes(Host32() + L"one.txt"), "installed");
+}
