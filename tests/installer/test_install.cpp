@@ -191,6 +191,35 @@ TEST_F(InstallerTest, TolerantDeletionInTheWindowsFolder) {
     DeleteFileW(foo.c_str());
 }
 
+TEST_F(InstallerTest, WindowsAndSystemFolderForms) {
+    // "W!" and "w!" go below the Windows folder, any other letter before "!" below the system
+    // folder; the folders below them are made.
+    BuildHost({});
+    PutPackageFile(L"one.txt", "1");
+    WriteSettingFile({{L"1", L"one.txt,W!pmforms\\upper.txt"},
+                      {L"2", L"one.txt,w!pmforms\\lower.txt"},
+                      {L"3", L"one.txt,S!pmforms\\system.txt"},
+                      {L"4", L"one.txt,x!pmforms\\other.txt"}});
+    wchar_t windows[MAX_PATH], system[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring windowsForms = std::wstring(windows) + L"\\pmforms\\";
+    const std::wstring systemForms = std::wstring(system) + L"\\pmforms\\";
+    WizardOutcome out = RunWizard();
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."));
+    EXPECT_EQ(ReadFileBytes(windowsForms + L"upper.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(windowsForms + L"lower.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(systemForms + L"system.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(systemForms + L"other.txt"), "1");
+    for (const wchar_t* name : {L"upper.txt", L"lower.txt"})
+        DeleteFileW((windowsForms + name).c_str());
+    for (const wchar_t* name : {L"system.txt", L"other.txt"})
+        DeleteFileW((systemForms + name).c_str());
+    RemoveDirectoryW(windowsForms.c_str());
+    RemoveDirectoryW(systemForms.c_str());
+}
+
 TEST_F(InstallerTest, LibraryInUseNamesTheFileWithTheRestartAdvice) {
     BuildHost({});
     PutPackageFile(L"x86\\PmHtmlEdit.dll", "new editor");
