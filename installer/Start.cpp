@@ -118,6 +118,7 @@ int RunInstaller() {
                 GetUserDefaultUILanguage() != kJapanese;
     Trace(Format("language %s windows %x ui %u", s.english ? "english" : "japanese",
                  s.windowsVersion, static_cast<unsigned>(GetUserDefaultUILanguage())));
+    Trace(Format("bridge %s", InstallerBridgeIsWide() ? "wide" : "ansi"));
     if (!placed || !s.title[0] || !s.folderValue[0]) {
         InstallerBox(nullptr,
                      Say(L"設定ファイルが壊れているか、または見つかりません。",

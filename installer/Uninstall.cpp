@@ -26,11 +26,14 @@ int AskAndStartUninstall() {
     std::string tempFolder = Text(temp);
     std::string copy = tempFolder + s.fileName;
     WIDETEXT from(s.ownPath), to(copy.c_str());
-    CopyFileW(from, to, FALSE);
-    std::string parameters = std::string("x ") + s.ownPath;
-    HINSTANCE started = InstBridge().ShellExecute(nullptr, "open", copy.c_str(),
-                                                  parameters.c_str(), tempFolder.c_str(),
-                                                  SW_SHOWNORMAL);
+    // Only a fresh copy is started: when copying fails, whatever program already has that name
+    // in the temporary folder (an older installer, say) must not run in its place.
+    HINSTANCE started = nullptr;
+    if (CopyFileW(from, to, FALSE)) {
+        std::string parameters = std::string("x ") + s.ownPath;
+        started = InstBridge().ShellExecute(nullptr, "open", copy.c_str(), parameters.c_str(),
+                                            tempFolder.c_str(), SW_SHOWNORMAL);
+    }
     Trace(Format("uninstall-copy %s %d", copy.c_str(),
                  static_cast<int>(reinterpret_cast<INT_PTR>(started))));
     if (reinterpret_cast<INT_PTR>(started) < 32) {
@@ -92,8 +95,9 @@ int RunUninstall() {
             icon = MB_ICONWARNING;
         }
         if (switchedOff) {
-            report += "\n\n" + Say(L"HTMLメール編集アドインを無効にしました。",
-                                   L"The HTML mail editor was switched off.");
+            if (!report.empty()) report += "\n\n";
+            report += Say(L"HTMLメール編集アドインを無効にしました。",
+                          L"The HTML mail editor was switched off.");
         }
     }
     InstallerBox(nullptr, report, Caption(), MB_OK | icon);

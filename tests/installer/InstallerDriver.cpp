@@ -9,7 +9,10 @@
 namespace {
 
 constexpr int kBoxTextId = 0xFFFF;
-constexpr int kFinishButtonId = 0x3025;  // the wizard's Finish button (comctl32)
+// The wizard's Back, Next and Finish buttons (comctl32).
+constexpr int kBackButtonId = 0x3023;
+constexpr int kNextButtonId = 0x3024;
+constexpr int kFinishButtonId = 0x3025;
 
 LRESULT SendBounded(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
@@ -94,9 +97,13 @@ void ForeignBoxWatcher::Run() {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (answered_.count(box)) continue;
             }
-            Sleep(50);  // let the box finish showing its text
+            // A box is made whole before it is shown; still, read it only once its text is in.
             ForeignBox seen;
-            seen.text = ItemString(box, kBoxTextId);
+            WaitUntil(
+                [&] {
+                    return !IsWindow(box) || !(seen.text = ItemString(box, kBoxTextId)).empty();
+                },
+                5000);
             seen.caption = WindowString(box);
             GetWindowThreadProcessId(box, &seen.process);
             HWND first = nullptr;
@@ -104,6 +111,8 @@ void ForeignBoxWatcher::Run() {
                  child = GetWindow(child, GW_HWNDNEXT)) {
                 if (HasClass(child, L"Button") && IsWindowVisible(child)) {
                     seen.buttons.insert(GetDlgCtrlID(child));
+                    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                        seen.defaultButton = GetDlgCtrlID(child);
                     if (!first) first = child;
                 }
             }
@@ -223,7 +232,15 @@ HWND FindWizard(DWORD pid, DWORD timeoutMs) {
         [&] {
             Collect c{pid, false, {}};
             EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&c));
-            wizard = c.found.empty() ? nullptr : c.found.front();
+            // Only the property sheet has a current page; a message box caught while it is
+            // being made or taken down may lack its text for a moment and must not pass for it.
+            wizard = nullptr;
+            for (HWND candidate : c.found) {
+                if (CurrentPage(candidate)) {
+                    wizard = candidate;
+                    break;
+                }
+            }
             return wizard != nullptr;
         },
         timeoutMs);
@@ -232,6 +249,19 @@ HWND FindWizard(DWORD pid, DWORD timeoutMs) {
 
 HWND CurrentPage(HWND wizard) {
     return reinterpret_cast<HWND>(SendBounded(wizard, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+std::set<std::wstring> EnabledWizardButtons(HWND wizard) {
+    const std::pair<int, const wchar_t*> buttons[] = {{kBackButtonId, L"back"},
+                                                      {kNextButtonId, L"next"},
+                                                      {kFinishButtonId, L"finish"},
+                                                      {IDCANCEL, L"cancel"}};
+    std::set<std::wstring> enabled;
+    for (const auto& [id, name] : buttons) {
+        HWND button = GetDlgItem(wizard, id);
+        if (button && IsWindowVisible(button) && IsWindowEnabled(button)) enabled.insert(name);
+    }
+    return enabled;
 }
 
 bool FinishEnabled(HWND wizard) {

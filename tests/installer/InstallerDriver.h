@@ -18,6 +18,7 @@ struct ForeignBox {
     std::wstring text;
     std::wstring caption;
     std::set<int> buttons;  // ids of the box's buttons
+    int defaultButton = 0;  // the id of the box's default button
     int pressed = 0;
     DWORD process = 0;
 };
@@ -76,6 +77,8 @@ std::wstring ItemString(HWND dialog, int id);
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 // The wizard's Finish button is shown and enabled.
 bool FinishEnabled(HWND wizard);
+// The names of the wizard's shown and enabled buttons: "back", "next", "finish", "cancel".
+std::set<std::wstring> EnabledWizardButtons(HWND wizard);
 void PressWizardButton(HWND wizard, int button);  // PSBTN_NEXT, PSBTN_FINISH, PSBTN_CANCEL
 
 // Converts UTF-8 (as the installer traces) to UTF-16 and back.

@@ -1,8 +1,11 @@
 #include "InstallerFixture.h"
 #include "../support/OutputLines.h"
 
+#include <commctrl.h>
 #include <prsht.h>
 #include <shlobj.h>
+
+#include <cstdlib>
 
 #include "resources/InstallerIds.h"
 #include "testhost/WindowShot.h"
@@ -130,7 +133,9 @@ std::wstring InstallerTest::Host32() {
 
 std::wstring InstallerTest::Host64() { return L"C:\\Program Files\\Orvane\\"; }
 
-std::wstring InstallerTest::PackageFolder() { return L"C:\\pmtest\\package\\"; }
+// Where a user unpacks the package: a Japanese name with a space, which the installer's own
+// path, its setting file and the uninstall copy's "x" path all carry.
+std::wstring InstallerTest::PackageFolder() { return L"C:\\pmtest\\インストール パッケージ\\"; }
 
 std::wstring InstallerTest::BuiltFile(const std::wstring& name) {
     wchar_t own[MAX_PATH];
@@ -225,6 +230,10 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
         WaitUntil([&] { return WindowString(wizard).find(L"Orvane") != std::wstring::npos; },
                   10000);
         outcome.title = WindowString(wizard);
+        RECT rect{};
+        GetWindowRect(wizard, &rect);
+        outcome.centred = std::abs((rect.left + rect.right) - GetSystemMetrics(SM_CXSCREEN)) <= 2 &&
+                          std::abs((rect.top + rect.bottom) - GetSystemMetrics(SM_CYSCREEN)) <= 2;
         HWND c32 = GetDlgItem(page, IDC_INST_CHECK32), c64 = GetDlgItem(page, IDC_INST_CHECK64);
         outcome.check32 = SendMessageW(c32, BM_GETCHECK, 0, 0) == BST_CHECKED;
         outcome.check64 = SendMessageW(c64, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -232,6 +241,7 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
         outcome.enabled64 = IsWindowEnabled(c64);
         outcome.label32 = WindowString(c32);
         outcome.label64 = WindowString(c64);
+        outcome.buttonsOnChoice = EnabledWizardButtons(wizard);
         if (!options.shotPrefix.empty()) SaveShot(wizard, options.shotPrefix + L"-page1.png");
         if (options.untickAll) {
             SendMessageW(c32, BM_SETCHECK, BST_UNCHECKED, 0);
@@ -249,6 +259,12 @@ WizardOutcome InstallerTest::RunWizard(const WizardOptions& options) {
                 HWND copyPage = CurrentPage(wizard);
                 WaitWizardIdle(wizard);
                 outcome.copyText = ItemString(copyPage, IDC_INST_COPY_TEXT);
+                HWND progress = GetDlgItem(copyPage, IDC_INST_PROGRESS);
+                outcome.progressMax =
+                    static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+                outcome.progressPos = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
+                outcome.progressShown = IsWindowVisible(progress);
+                outcome.buttonsWhenDone = EnabledWizardButtons(wizard);
                 if (!options.shotPrefix.empty())
                     SaveShot(wizard, options.shotPrefix + L"-page2.png");
                 PressWizardButton(wizard, PSBTN_FINISH);

@@ -27,6 +27,11 @@ struct WizardOutcome {
     bool wizardShown = false;
     bool check32 = false, enabled32 = false, check64 = false, enabled64 = false;
     std::wstring label32, label64, title, copyText;
+    bool centred = false;  // the wizard's middle is the screen's, to a pixel
+    std::set<std::wstring> buttonsOnChoice, buttonsWhenDone;  // enabled wizard buttons
+    // The copy page's progress bar once the work is done.
+    int progressMax = -1, progressPos = -1;
+    bool progressShown = true;
     bool finished = false;
     int exitCode = -1;
     std::vector<ForeignBox> boxes;

@@ -41,8 +41,16 @@ TEST_F(InstallerTest, BothFlavoursInstallWithBothPages) {
                                L(L" にインストール", L""));
     EXPECT_EQ(out.label64, L(L"64bit版を ", L"Install 64bit-version to ") + Host64() +
                                L(L" にインストール", L""));
+    EXPECT_TRUE(out.centred);
+    // The choice offers only Next (and Cancel); the copy, once done, only Finish.
+    EXPECT_EQ(out.buttonsOnChoice, (std::set<std::wstring>{L"next", L"cancel"}));
+    EXPECT_EQ(out.buttonsWhenDone, std::set<std::wstring>{L"finish"});
     EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."))
         << out.output;
+    // Four entries: steps 0 to 7, the bar's range 0..7, full and hidden at the end.
+    EXPECT_EQ(out.progressMax, 7);
+    EXPECT_EQ(out.progressPos, 7);
+    EXPECT_FALSE(out.progressShown);
     EXPECT_EQ(out.BoxTexts(),
               std::vector<std::wstring>{
                   L(L"Orvaneメールを起動して「全般的な設定・メール表示」の所を参照ください。",
@@ -181,6 +189,35 @@ TEST_F(InstallerTest, TolerantDeletionInTheWindowsFolder) {
     EXPECT_EQ(out.boxes.size(), 1u);  // the Finish message only
     EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."));
     DeleteFileW(foo.c_str());
+}
+
+TEST_F(InstallerTest, WindowsAndSystemFolderForms) {
+    // "W!" and "w!" go below the Windows folder, any other letter before "!" below the system
+    // folder; the folders below them are made.
+    BuildHost({});
+    PutPackageFile(L"one.txt", "1");
+    WriteSettingFile({{L"1", L"one.txt,W!pmforms\\upper.txt"},
+                      {L"2", L"one.txt,w!pmforms\\lower.txt"},
+                      {L"3", L"one.txt,S!pmforms\\system.txt"},
+                      {L"4", L"one.txt,x!pmforms\\other.txt"}});
+    wchar_t windows[MAX_PATH], system[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring windowsForms = std::wstring(windows) + L"\\pmforms\\";
+    const std::wstring systemForms = std::wstring(system) + L"\\pmforms\\";
+    WizardOutcome out = RunWizard();
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.copyText, L(L"インストールが完了しました。", L"The installation is complete."));
+    EXPECT_EQ(ReadFileBytes(windowsForms + L"upper.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(windowsForms + L"lower.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(systemForms + L"system.txt"), "1");
+    EXPECT_EQ(ReadFileBytes(systemForms + L"other.txt"), "1");
+    for (const wchar_t* name : {L"upper.txt", L"lower.txt"})
+        DeleteFileW((windowsForms + name).c_str());
+    for (const wchar_t* name : {L"system.txt", L"other.txt"})
+        DeleteFileW((systemForms + name).c_str());
+    RemoveDirectoryW(windowsForms.c_str());
+    RemoveDirectoryW(systemForms.c_str());
 }
 
 TEST_F(InstallerTest, LibraryInUseNamesTheFileWithTheRestartAdvice) {
@@ -361,6 +398,12 @@ TEST_F(InstallerTest, SidChoosesTheUsersHive) {
     RegCloseKey(users);
     EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), kNoValue);  // the current user's stays as it was
     RegDeleteTreeW(HKEY_USERS, L".DEFAULT\\Software\\Kelvaro");
+
+    // A SID whose hive is not loaded leaves the current user's root in place.
+    options.arguments = L"/sid:S-1-5-21-1-2-3-4242 go";
+    out = RunWizard(options);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), 1u);
 }
 
 TEST_F(InstallerTest, BoundedSettingAndRegistryTexts) {
@@ -381,12 +424,170 @@ TEST_F(InstallerTest, BoundedSettingAndRegistryTexts) {
                    reinterpret_cast<const BYTE*>(command.data()),
                    static_cast<DWORD>(command.size() * sizeof(wchar_t)));  // no zero
     RegCloseKey(key);
-    WizardOutcome out = RunWizard();
+    WizardOptions options;
+    options.shotPrefix = GetACP() == 932 ? L"wizard-japanese-cp932" : L"wizard-japanese-cp1252";
+    WizardOutcome out = RunWizard(options);
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(ReadFileBytes(Host32() + L"one.txt"), "1");
     ASSERT_EQ(out.boxes.size(), 1u);
-    // No English title: Japanese everywhere, on either system code page.
+    // No English title: Japanese everywhere, on either system code page. Away from code page
+    // 932 the wizard's texts reach their windows through the wide bridge.
+    EXPECT_EQ(out.Lines("bridge "),
+              std::vector<std::string>{GetACP() == 932 ? "bridge ansi" : "bridge wide"});
+    EXPECT_EQ(out.title, L"HTMLメール編集アドイン for Orvaneメール(32bit/64bit)のインストール");
+    EXPECT_EQ(out.label32, L"32bit版を " + Host32() + L" にインストール");
+    EXPECT_EQ(out.copyText, L"インストールが完了しました。");
     EXPECT_EQ(out.boxes[0].text,
               L"Orvaneメールを起動して「全般的な設定・メール表示」の所を参照ください。");
     EXPECT_EQ(out.boxes[0].caption, std::wstring(49, L'あ'));
+}
+
+TEST_F(InstallerTest, EachFailureBoxIsAnsweredAsTheUserChose) {
+    // One run whose entries each meet a different failure; the boxes come in list order and
+    // each answer does what its button says. The remaining entries are still carried out.
+    BuildHost({});
+    PutPackageFile(L"a.txt", "a");
+    PutPackageFile(L"x86\\PmHtmlEdit.dll", "new editor");
+    const std::wstring held = Host32() + L"held.txt";
+    const std::wstring notes = Host32() + L"notes.txt";
+    const std::wstring library = Host32() + L"PmHtmlEdit.dll";
+    WriteFileBytes(held, "held");
+    WriteFileBytes(notes, "notes in use");
+    WriteFileBytes(library, "old editor, loaded");
+    auto holdOpen = [](const std::wstring& path) {
+        return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE heldHandle = holdOpen(held), notesHandle = holdOpen(notes);
+    HANDLE libraryHandle = holdOpen(library);
+    ASSERT_NE(heldHandle, INVALID_HANDLE_VALUE);
+    ASSERT_NE(notesHandle, INVALID_HANDLE_VALUE);
+    ASSERT_NE(libraryHandle, INVALID_HANDLE_VALUE);
+    // The folder a name Windows refuses would make, and the code it refuses it with.
+    const std::wstring badFolder = Host32() + L"bad<name";
+    ASSERT_FALSE(CreateDirectoryW(badFolder.c_str(), nullptr));
+    const DWORD badFolderError = GetLastError();
+    WriteSettingFile({{L"1", L",held.txt"},
+                      {L"2", L"missing.dll,missing.dll"},
+                      {L"3", L"a.txt,bad<name\\a.txt"},
+                      {L"4", L"a.txt,notes.txt"},
+                      {L"5", L"x86\\PmHtmlEdit.dll,PmHtmlEdit.dll"},
+                      {L"6", L"a.txt,after.txt"}});
+
+    const std::wstring inUse = L(L" は他で使用中のため上書きできません。",
+                                 L" - This file cannot be overwritten because it is being used by "
+                                 L"another program.");
+    const std::wstring advice =
+        L(L"\n\nインストール対象ソフトウェアが完全に終了できてない可能性が高いです。Windowsを再起"
+          L"動してからインストールし直すことをお勧めします。",
+          L"\n\nIt is highly possible that Target software has not been completely terminated. "
+          L"Please restart Windows and then reinstall.");
+    const std::set<int> ari = {IDABORT, IDRETRY, IDIGNORE};
+    struct Expected {
+        std::wstring text;
+        std::set<int> buttons;
+        int answer;
+    };
+    const std::vector<Expected> expected = {
+        {held + L(L"の削除に失敗しました。", L" - Failed to delete."), ari, IDIGNORE},
+        {L(L"", L"Failed to copy ") + PackageFolder() +
+             L(L"missing.dll のコピーに失敗しました。エラーコード = 2\n\nコピー先=",
+               L"missing.dll. error code = 2\n\nCopy destination = ") +
+             Host32() + L"missing.dll",
+         {IDRETRY, IDCANCEL},
+         IDCANCEL},
+        {badFolder +
+             L(L" のフォルダ作成に失敗しました。エラーコード=",
+               L" Folder creation failed, "
+               L"error code=") +
+             std::to_wstring(badFolderError),
+         ari, IDABORT},
+        {notes + inUse, ari, IDIGNORE},            // not a program file: no restart advice
+        {library + inUse + advice, ari, IDRETRY},  // still held: asked again
+        {library + inUse + advice, ari, IDRETRY},  // released before this answer: copied
+    };
+    size_t asked = 0;
+    WizardOptions options;
+    options.answer = [&](const ForeignBox&) {
+        if (asked == 5) {
+            CloseHandle(libraryHandle);
+            libraryHandle = INVALID_HANDLE_VALUE;
+        }
+        return asked < expected.size() ? expected[asked++].answer : IDOK;
+    };
+    WizardOutcome out = RunWizard(options);
+    CloseHandle(heldHandle);
+    CloseHandle(notesHandle);
+    if (libraryHandle != INVALID_HANDLE_VALUE) CloseHandle(libraryHandle);
+    ASSERT_TRUE(out.finished) << out.output;
+
+    ASSERT_EQ(out.boxes.size(), expected.size() + 1) << out.output;  // and the Finish message
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out.boxes[i].text, expected[i].text);
+        EXPECT_EQ(out.boxes[i].buttons, expected[i].buttons);
+        EXPECT_EQ(out.boxes[i].pressed, expected[i].answer);
+    }
+    EXPECT_EQ(out.boxes[0].defaultButton, IDIGNORE);  // a deletion's box offers Ignore first
+    EXPECT_EQ(ReadFileBytes(held), "held");
+    EXPECT_FALSE(Exists(Host32() + L"missing.dll"));
+    EXPECT_FALSE(Exists(badFolder + L"\\a.txt"));
+    EXPECT_EQ(ReadFileBytes(notes), "notes in use");
+    EXPECT_EQ(ReadFileBytes(library), "new editor");
+    EXPECT_EQ(ReadFileBytes(Host32() + L"after.txt"), "a");
+    // The copy and the folder were given up: the final text reports the failure.
+    EXPECT_EQ(out.copyText,
+              L(L"インストール中にエラーが発生しました。Windowsを再起動してもう一度インストールし"
+                L"なおすことをお勧めします。",
+                L"Failed to install. Please restart Windows and try to install again."));
+    EXPECT_EQ(out.exitCode, 4);
+}
+
+TEST(InstallerDialogs, PagesHaveTheirSizesAndFonts) {
+    // The wizard's four page templates as built into the installer: size in dialog units, and
+    // the font the page asks for (ＭＳ Ｐゴシック in Japanese, Yu Gothic UI in English, 9 pt).
+    struct Page {
+        int id;
+        short width, height;
+        const wchar_t* face;
+    };
+    const Page pages[] = {{113, 239, 101, L"ＭＳ Ｐゴシック"},
+                          {103, 227, 95, L"ＭＳ Ｐゴシック"},
+                          {213, 239, 101, L"Yu Gothic UI"},
+                          {203, 227, 95, L"Yu Gothic UI"}};
+    wchar_t own[MAX_PATH];
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring installer = own;
+    installer = installer.substr(0, installer.rfind(L'\\') + 1) + L"PmHtmlViewInst.exe";
+    HMODULE module = LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.id);
+        HRSRC found =
+            FindResourceW(module, MAKEINTRESOURCEW(page.id), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+        ASSERT_TRUE(found);
+        const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+        ASSERT_TRUE(words);
+        ASSERT_EQ(words[1], 0xFFFF);  // an extended template
+        // dlgVer, signature, helpID (2), exStyle (2), style (2), cDlgItems, x, y, cx, cy
+        const DWORD style = words[6] | (static_cast<DWORD>(words[7]) << 16);
+        EXPECT_TRUE(style & DS_SETFONT);
+        EXPECT_EQ(static_cast<short>(words[11]), page.width);
+        EXPECT_EQ(static_cast<short>(words[12]), page.height);
+        const WORD* p = words + 13;
+        auto skipNameOrOrdinal = [&p] {
+            if (*p == 0xFFFF) {
+                p += 2;
+            } else {
+                while (*p++) {
+                }
+            }
+        };
+        skipNameOrOrdinal();  // menu
+        skipNameOrOrdinal();  // class
+        while (*p++) {        // caption
+        }
+        EXPECT_EQ(p[0], 9);  // points
+        EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(p + 3)), page.face);
+    }
+    FreeLibrary(module);
 }

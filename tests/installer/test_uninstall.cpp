@@ -9,6 +9,7 @@ namespace {
 struct UninstallOutcome {
     std::vector<ForeignBox> boxes;
     int askExitCode = -1;
+    int copyExitCode = -1;  // of the copy that removed the files
 };
 
 // Runs "PmHtmlViewInst.exe R" (OK to the question), then waits for the copy it starts in the
@@ -24,9 +25,12 @@ UninstallOutcome Uninstall(const std::wstring& installer) {
     EXPECT_TRUE(boxes.WaitFor(2, 30000));
     std::vector<ForeignBox> seen = boxes.Seen();
     if (seen.size() >= 2) {
-        HANDLE copy = OpenProcess(SYNCHRONIZE, FALSE, seen[1].process);
+        HANDLE copy =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, seen[1].process);
         if (copy) {
             EXPECT_EQ(WaitForSingleObject(copy, 30000), WAIT_OBJECT_0);
+            DWORD code = 0;
+            if (GetExitCodeProcess(copy, &code)) out.copyExitCode = static_cast<int>(code);
             CloseHandle(copy);
         }
     }
@@ -76,6 +80,7 @@ TEST_F(InstallerTest, InstalledEditorAnswersThenUninstallRemovesIt) {
 
     UninstallOutcome removed = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
     EXPECT_EQ(removed.askExitCode, 0);
+    EXPECT_EQ(removed.copyExitCode, 0);
     ASSERT_EQ(removed.boxes.size(), 2u);
     const std::wstring title =
         L(L"HTMLメール編集アドイン for Orvaneメール", L"HTML mail editor add-in for OrvaneMail");
@@ -125,4 +130,94 @@ TEST_F(InstallerTest, UninstallQuestionCancelledRemovesNothing) {
     EXPECT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(ask.ExitCode(), 2);
     EXPECT_TRUE(Exists(Host32() + L"one.txt"));
+}
+
+TEST_F(InstallerTest, UninstallNamesWhatItCouldNotRemoveAndAnotherRunFinishesIt) {
+    // The host still runs with the editor library loaded: the library stays and is named, the
+    // rest goes and the editor is switched off; once the host has ended, uninstalling again
+    // removes the library and says only that.
+    HostSetup setup;
+    setup.htmlEditor = 1;
+    BuildHost(setup);
+    WriteSettingFile({{L"1", L"x86\\PmHtmlEdit.dll,PmHtmlEdit.dll"},
+                      {L"2", L"x86\\PmHtmleEdgeSub.dll,PmHtmleEdgeSub.dll"},
+                      {L"3", L"x86\\pmshared.dll,W!pmshared.dll"}});
+    // What the list put into the Windows folder may be shared with other programs: it stays.
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring shared = std::wstring(windows) + L"\\pmshared.dll";
+    WriteFileBytes(shared, "shared");
+    const std::wstring library = Host32() + L"PmHtmlEdit.dll";
+    const std::wstring engine = Host32() + L"PmHtmleEdgeSub.dll";
+    WriteFileBytes(library, "installed editor");
+    WriteFileBytes(engine, "installed engine");
+    HANDLE held = CreateFileW(library.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UninstallOutcome first = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
+    CloseHandle(held);
+    ASSERT_EQ(first.boxes.size(), 2u);
+    EXPECT_EQ(first.boxes[1].text,
+              L(L"次のファイルを削除しました:", L"Removed these files:") + L"\n" + engine +
+                  L"\n\n" +
+                  L(L"次のファイルは使用中のため削除できませんでした。Windowsを再起動してからもう"
+                    L"一度削除してください:",
+                    L"These files could not be removed because they are in use. Please restart "
+                    L"Windows and uninstall again:") +
+                  L"\n" + library + L"\n\n" +
+                  L(L"HTMLメール編集アドインを無効にしました。",
+                    L"The HTML mail editor was switched off."));
+    EXPECT_EQ(first.copyExitCode, 6);
+    EXPECT_EQ(ReadFileBytes(library), "installed editor");
+    EXPECT_FALSE(Exists(engine));
+    EXPECT_EQ(ReadHtmlEditor(KEY_WOW64_32KEY), 0u);
+
+    UninstallOutcome second = Uninstall(PackageFolder() + L"PmHtmlViewInst.exe");
+    ASSERT_EQ(second.boxes.size(), 2u);
+    EXPECT_EQ(second.boxes[1].text,
+              L(L"次のファイルを削除しました:", L"Removed these files:") + L"\n" + library);
+    EXPECT_EQ(second.copyExitCode, 0);
+    EXPECT_FALSE(Exists(library));
+    EXPECT_TRUE(Exists(shared));
+    DeleteFileW(shared.c_str());
+}
+
+TEST_F(InstallerTest, UninstallThatCannotCopyItselfSaysSoAndStartsNothing) {
+    // The temporary folder holds an older program of the installer's name that another program
+    // has open for reading: it cannot be overwritten but could still be started. It must not be
+    // started in place of the copy, and the user is told.
+    BuildHost({});
+    WriteSettingFile({{L"1", L"one.txt"}});
+    WriteFileBytes(Host32() + L"one.txt", "installed");
+    const std::wstring temp = L"C:\\pmtest\\temp\\";
+    CreateDirectoryW(temp.c_str(), nullptr);
+    const std::wstring stale = temp + L"PmHtmlViewInst.exe";
+    ASSERT_TRUE(
+        CopyFileW(BuiltFile(L"fixtures\\pellimor550\\Pellimor.exe").c_str(), stale.c_str(), FALSE));
+    const std::string staleBytes = ReadFileBytes(stale);
+    HANDLE reading = CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+    wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH);
+    SetEnvironmentVariableW(L"TMP", temp.c_str());  // inherited by the installer
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    ForeignBoxWatcher boxes;
+    ChildRun ask;
+    const bool started = ask.Start(PackageFolder() + L"PmHtmlViewInst.exe", L"R");
+    SetEnvironmentVariableW(L"TMP", savedTmp[0] ? savedTmp : nullptr);
+    SetEnvironmentVariableW(L"TEMP", savedTemp[0] ? savedTemp : nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ask.Wait(30000));
+    CloseHandle(reading);
+    ASSERT_TRUE(boxes.WaitFor(2));
+    EXPECT_EQ(boxes.Seen().size(), 2u);  // the installer has ended: nothing else can come
+    EXPECT_EQ(boxes.Seen()[1].text,
+              L(L"アンインストール用プログラムの起動に失敗しました。手動で削除してください。",
+                L"Failed to launch uninstall program. Please delete it manually."));
+    EXPECT_EQ(ask.ExitCode(), 5);
+    EXPECT_EQ(ask.Lines("uninstall-copy "),
+              std::vector<std::string>{"uninstall-copy " + Utf8(stale) + " 0"});
+    EXPECT_TRUE(ReadFileBytes(stale) == staleBytes);  // (not printed: a program)
+    EXPECT_EQ(ReadFileBytes(Host32() + L"one.txt"), "installed");
 }

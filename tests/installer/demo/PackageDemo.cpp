@@ -1,10 +1,12 @@
 // PmPackageDemo: installs the package into a fake host tree, as the main job shows it.
-//   PmPackageDemo.exe PACKAGE_FOLDER PELLIMOR_EXE
+//   PmPackageDemo.exe PACKAGE_FOLDER PELLIMOR_EXE [TESTHOST_32 TESTHOST_64]
 // Run it in a scratch Wine prefix (tests/installer/run-in-scratch-prefix): it makes a 64-bit
 // machine's host, OrvaneMail 5.5.0 in both program folders with its uninstall keys in both
 // registry views and its configuration key, runs PACKAGE_FOLDER\PmHtmlViewInst.exe, goes through
 // the wizard as a user would (Next, then Finish, every message answered with OK), and prints
-// what the installer reported and what the host folders and the configuration now hold.
+// what the installer reported and what the host folders and the configuration now hold. Given
+// the test host of each flavour, it then has each load the editor library from the host folder
+// it was installed into and prints what the library answered.
 #include <windows.h>
 
 #include <prsht.h>
@@ -61,11 +63,32 @@ void ListFolder(const std::wstring& folder, const std::wstring& below) {
     FindClose(find);
 }
 
+// The test host loads the editor library installed in folder; false when it did not load.
+bool LoadInstalled(const std::wstring& testHost, const std::wstring& folder, const char* name) {
+    ChildRun host;
+    // The folder's trailing backslash is doubled so that it does not escape the closing quote.
+    if (!host.Start(testHost, L"--editor-dir \"" + folder + L"\\\"") || !host.Wait(120000)) {
+        printf("The %s test host did not run\n", name);
+        return false;
+    }
+    printf("The %s test host loads %sPmHtmlEdit.dll:", name, Utf8(folder).c_str());
+    bool loaded = false;
+    for (const char* key : {"editor_loaded ", "export_version ", "table_size ", "slots_used "}) {
+        for (const std::string& line : host.Lines(key)) {
+            printf(" %s", line.c_str());
+            loaded = loaded || line == "editor_loaded 1";
+        }
+    }
+    printf("\n");
+    return loaded;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: PmPackageDemo PACKAGE_FOLDER PELLIMOR_EXE\n");
+    if (argc != 3 && argc != 5) {
+        fprintf(stderr,
+                "usage: PmPackageDemo PACKAGE_FOLDER PELLIMOR_EXE [TESTHOST_32 TESTHOST_64]\n");
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -128,5 +151,11 @@ int wmain(int argc, wchar_t** argv) {
                read ? std::to_string(value).c_str() : "not set");
     }
     printf("Installer exit code: %d\n", run.ExitCode());
-    return run.ExitCode();
+    if (run.ExitCode() != 0) return run.ExitCode();
+    if (argc == 5) {
+        bool loaded32 = LoadInstalled(argv[3], kFolders[0], "32-bit");
+        bool loaded64 = LoadInstalled(argv[4], kFolders[1], "64-bit");
+        if (!loaded32 || !loaded64) return 1;
+    }
+    return 0;
 }
