@@ -79,8 +79,7 @@ public:
     HRESULT ReadDocument(std::wstring* html) override {
         if (!Engine()) return E_FAIL;
         OwnedBstr source;
-        source.text =
-            ReadPersistently([&] { return Engine()->GetDocumentSourceBSTR(instance_); });
+        source.text = ReadPersistently([&] { return Engine()->GetDocumentSourceBSTR(instance_); });
         if (!source.text) return E_FAIL;
         *html = DecodeJsonString(source.text, SysStringLen(source.text));
         return S_OK;

@@ -108,8 +108,7 @@ void SessionTest::EnterEngine(int engine, bool keepStyleSheet, DWORD detail) {
 
 void SessionTest::EnterEngineWithCommands(int engine) {
     EnterWith(engine, false, 0, ProgramFolder() + L"fixtures\\seam");
-    if (HMODULE module = host_ ? host_->EditorModule() : nullptr)
-    {
+    if (HMODULE module = host_ ? host_->EditorModule() : nullptr) {
         command_ = reinterpret_cast<SeamCommand>(GetProcAddress(module, "SeamEditingCommand"));
         holdClock_ = reinterpret_cast<SeamHoldClock>(GetProcAddress(module, "SeamHoldClock"));
     }

@@ -64,6 +64,8 @@ protected:
     // Slot 7 (size query first, then the copy) and slot 16; the text as returned.
     std::string ReadMail(HWND window, const std::string& folder);
     std::string ReadHeader(HWND window);
+    // Holds the editor's clock at tick (0 lets it run); only with the test copy of the library.
+    void HoldClock(DWORD tick);
 
     std::vector<std::unique_ptr<StringSetting>> strings_;
     int engine_ = 2;
@@ -72,8 +74,6 @@ private:
     void EnterWith(int engine, bool keepStyleSheet, DWORD detail, const std::wstring& folder);
     using SeamCommand = long(PMCALL*)(HWND, const wchar_t*, const wchar_t*);
     SeamCommand command_ = nullptr;
-    // Holds the editor's clock at tick (0 lets it run); only with the test copy of the library.
-    void HoldClock(DWORD tick);
     using SeamHoldClock = void(PMCALL*)(DWORD);
     SeamHoldClock holdClock_ = nullptr;
 };
