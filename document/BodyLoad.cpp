@@ -67,6 +67,10 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     }
     CAddBuffer work;
     if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
+    // JIS text goes to the engine as it is, where an escape is no character; any other body is
+    // turned into characters escapes and all.
+    if (!HasJisEscape(work.Data(), work.Length()) && WriteAsciiEscapesAsCharacters(work) < 0)
+        return 0;
     RemoveConditionalComments(work);
     if (DisarmRefresh(work) < 0) return 0;
     // The engines give back a document's elements without its declaration and the comments
@@ -115,7 +119,8 @@ int SetMailHeaders(EditorWindow* editor, const char* header, const char* folder)
     StoreHeader(editor, header);
     if (!editor->bodyOnly && editor->headerPane) UpdateHeaderPane(editor);
     const int changed = UpdateDocumentCharset(editor);
-    if (editor->area && editor->area->traits().documentAccess) CheckImageAttach(editor, true, false);
+    if (editor->area && editor->area->traits().documentAccess)
+        CheckImageAttach(editor, true, false);
     return changed;
 }
 
