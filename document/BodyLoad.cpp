@@ -65,6 +65,10 @@ int LoadMailBody(EditorWindow* editor, const char* header, const char* body, con
     }
     CAddBuffer work;
     if (!work.Append(body ? body : "", static_cast<int>(bodyLength))) return 0;
+    // JIS text goes to the engine as it is, where an escape is no character; any other body is
+    // turned into characters escapes and all.
+    if (!HasJisEscape(work.Data(), work.Length()) && WriteAsciiEscapesAsCharacters(work) < 0)
+        return 0;
     RemoveConditionalComments(work);
     if (DisarmRefresh(work) < 0) return 0;
     // The engines give back a document's elements without its declaration and the comments

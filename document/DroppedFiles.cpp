@@ -103,6 +103,38 @@ bool DroppedFileLeafName(const wchar_t* name, const wchar_t** leaf) {
     return true;
 }
 
+namespace {
+
+// The comma that begins ",DIGITS,data:" in text, or null.
+const wchar_t* SizeFieldComma(const wchar_t* text) {
+    for (const wchar_t* at = wcsstr(text, L",data:"); at != nullptr;
+         at = wcsstr(at + 1, L",data:")) {
+        const wchar_t* digits = at;
+        while (digits > text && digits[-1] >= L'0' && digits[-1] <= L'9') --digits;
+        if (digits < at && digits > text && digits[-1] == L',') return digits - 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const wchar_t* ParseDropMessage(const wchar_t* text, const wchar_t** nameEnd,
+                                unsigned long long* size, const wchar_t** base64) {
+    const wchar_t* comma = SizeFieldComma(text);
+    if (comma == nullptr) comma = wcschr(text, L',');
+    if (comma == nullptr) return L"Internal error: comma not found";
+    *nameEnd = comma;
+    *size = 0;
+    const wchar_t* p = comma + 1;
+    for (; *p != L',' && *p != L'\0'; ++p) *size = *size * 10 + (*p - L'0');
+    if (*p == L'\0') return L"Internal error: comma not found2";
+    // Skip the comma and the "d" of "data:" before looking for the end of the URL's header.
+    const wchar_t* dataComma = p[1] != L'\0' ? wcschr(p + 2, L',') : nullptr;
+    if (dataComma == nullptr) return L"Internal error: comma not found3";
+    *base64 = dataComma + 1;
+    return nullptr;
+}
+
 INT_PTR PMCALL OnFileDropped(void* context, const wchar_t* dropText) {
     auto* editor = static_cast<EditorWindow*>(context);
     if (editor == nullptr || editor->magic != kEditorWindowSignature || dropText == nullptr) {
@@ -123,14 +155,16 @@ INT_PTR PMCALL OnFileDropped(void* context, const wchar_t* dropText) {
     path[used++] = '\\';
     path[used] = '\0';
 
-    const wchar_t* comma = wcschr(dropText, L',');
-    if (comma == nullptr) {
-        ErrorBox(L"Internal error: comma not found");
+    const wchar_t* nameEnd = nullptr;
+    unsigned long long size = 0;
+    const wchar_t* base64 = nullptr;
+    if (const wchar_t* error = ParseDropMessage(dropText, &nameEnd, &size, &base64)) {
+        ErrorBox(error);
         return 0;
     }
     // The name is taken only as far as its last component: it comes from the page and must
     // not reach outside the temp folder.
-    std::wstring name(dropText, comma - dropText);
+    std::wstring name(dropText, nameEnd - dropText);
     const wchar_t* leaf = nullptr;
     if (!DroppedFileLeafName(name.c_str(), &leaf)) {
         ErrorBox(L"Internal error: file name not usable");
@@ -138,25 +172,12 @@ INT_PTR PMCALL OnFileDropped(void* context, const wchar_t* dropText) {
     }
     WideToTextBounded(path + used, leaf, static_cast<int>(sizeof path - used));
 
-    unsigned long long size = 0;
-    const wchar_t* p = comma + 1;
-    for (; *p != L',' && *p != L'\0'; ++p) size = size * 10 + (*p - L'0');
-    if (*p == L'\0') {
-        ErrorBox(L"Internal error: comma not found2");
-        return 0;
-    }
-    // Skip the comma and the "d" of "data:" before looking for the end of the URL's header.
-    const wchar_t* dataComma = p[1] != L'\0' ? wcschr(p + 2, L',') : nullptr;
-    if (dataComma == nullptr) {
-        ErrorBox(L"Internal error: comma not found3");
-        return 0;
-    }
     ScopedKernelHandle file(TextCreateFile(path, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!file) {
         ErrorBox(L"Internal error: CreateFile failed");
         return 0;
     }
-    long long written = WriteBase64ToFile(dataComma + 1, file.get());
+    long long written = WriteBase64ToFile(base64, file.get());
     file.reset();  // closed before a failed file is deleted
     if (written < 0) {
         ErrorBox(L"Internal error: decode failed.");

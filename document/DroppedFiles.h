@@ -21,3 +21,10 @@ long long WriteBase64ToFile(const wchar_t* text, HANDLE file);
 // The last path component of a dropped file's name, or false when nothing usable is left. The
 // name comes from the page, so it must never lead out of the temp folder.
 bool DroppedFileLeafName(const wchar_t* name, const wchar_t** leaf);
+
+// The parts of a drop message "NAME,SIZE,data:TYPE;base64,DATA": the name (up to *nameEnd), the
+// size and the Base64 text. A file name may hold commas but never ":", so the size is the
+// number between the commas of the first ",DIGITS,data:"; a message without one is split at its
+// first comma. Returns null, or the error text for a message of another form.
+const wchar_t* ParseDropMessage(const wchar_t* text, const wchar_t** nameEnd,
+                                unsigned long long* size, const wchar_t** base64);

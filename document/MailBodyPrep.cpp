@@ -19,7 +19,8 @@ constexpr char kStyleClose[] = "-->\r\n</STYLE>\r\n";
 constexpr char kEmptyHead[] = "<head>\r\n</head>\r\n";
 constexpr int kHeadOpenLength = 8;  // "<head>\r\n": the style block goes right behind it
 
-bool IsSpaceOrLineEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The blanks a browser's tokenizer takes between a tag's name and its attributes.
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 // The keyword at pos, without case, followed by a byte that is no letter (or the text end).
 bool KeywordAt(const char* text, int length, int pos, const char* word, int wordLength) {
@@ -111,7 +112,7 @@ int PrologItemEnd(const char* s, int n, int i) {
 // The head start tag at i: "<head" with or without attributes.
 bool HeadTagAt(const char* s, int n, int i) {
     if (!StartsWithWord(s + i, n - i, "<head", 5)) return false;
-    return i + 5 < n && (s[i + 5] == '>' || s[i + 5] == '/' || IsSpaceOrLineEnd(s[i + 5]));
+    return i + 5 < n && (s[i + 5] == '>' || s[i + 5] == '/' || IsHtmlSpace(s[i + 5]));
 }
 
 // Walks the leading tags of the document: notes where a <HEAD> ends and stops at the first
@@ -147,9 +148,9 @@ HeadScan ScanHead(const char* s, int n, const char* style, int styleLength, cons
         if (StartsWithWord(s + i, n - i, "<style", 6)) {
             int p = TagEnd(s, n, i);
             if (p < 0) break;
-            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            while (p < n && IsHtmlSpace(s[p])) ++p;
             if (BeginsWith(s + p, n - p, "<!--", 4)) p += 4;
-            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+            while (p < n && IsHtmlSpace(s[p])) ++p;
             if (BeginsWith(s + p, n - p, style, styleLength) ||
                 BeginsWith(s + p, n - p, refs, refsLength)) {
                 return HeadScan::kPresent;
@@ -245,49 +246,83 @@ bool IsRefreshValue(const char* value, int length) {
     return read.size() == 7 && StartsWithWord(read.data(), 7, "refresh", 7);
 }
 
-// Calls onValue(valueStart, valueEnd) for the http-equiv value of every meta tag, walking the
-// tags' attributes as the browser's tokenizer does (a quoted value may hold ">"). A meta tag that
-// never ends ends the walk: the browser drops it, and nothing after it is a tag.
+bool BeginsWithDisarmPrefix(const char* value, int length) {
+    return length >= kDisarmPrefixLength && memcmp(value, kDisarmPrefix, kDisarmPrefixLength) == 0;
+}
+
+// A value the disarming must prefix: a refresh directive, or one that only looks disarmed (a
+// mail's own "x-pmh-refresh", which the rearming would otherwise turn into a live directive).
+bool NeedsDisarming(const char* value, int length) {
+    while (BeginsWithDisarmPrefix(value, length)) {
+        value += kDisarmPrefixLength;
+        length -= kDisarmPrefixLength;
+    }
+    return IsRefreshValue(value, length);
+}
+
+// The first offset at or after a search start where a character of a class stands (or the
+// text's length). Searches come in rising order, so one that starts inside the stretch the last
+// one read is answered from it, and the text is read once however many searches there are.
+class NextOfClass {
+public:
+    explicit NextOfClass(bool (*inClass)(char)) : inClass_(inClass) {}
+    int Find(const char* s, int n, int from) {
+        if (from >= from_ && from <= at_) return at_;
+        from_ = from;
+        for (at_ = from; at_ < n && !inClass_(s[at_]); at_ += CharBytes(s + at_, n - at_)) {
+        }
+        return at_;
+    }
+
+private:
+    bool (*inClass_)(char);
+    int from_ = -1;
+    int at_ = -1;
+};
+
+bool IsDoubleQuote(char c) { return c == '"'; }
+bool IsSingleQuote(char c) { return c == '\''; }
+bool EndsUnquotedValue(char c) { return IsHtmlSpace(c) || c == '>'; }
+
+// Calls onValue(valueStart, valueEnd) for the value of every http-equiv attribute a meta tag
+// could hold: each "http-equiv" behind the first "<meta" that stands where the browser's
+// tokenizer begins an attribute name (behind a blank, "/" or a quote) with "=" and a value
+// behind it. Where it stands is not asked: a meta tag can hide inside another tag's quoted value
+// or a comment as the text reads to a walk from its start, yet be a tag to the browser, so
+// reading every such attribute lets none escape (one outside a meta tag comes back as it was
+// all the same). A quoted value that never ends belongs to a tag the browser drops.
 template <typename OnValue>
 void ForEachHttpEquiv(const char* s, int n, OnValue onValue) {
-    for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i, '<')) {
-        if (!StartsWithWord(s + i, n - i, "<meta", 5) || i + 5 >= n ||
-            !(IsSpaceOrLineEnd(s[i + 5]) || s[i + 5] == '/')) {
-            ++i;
+    int from = -1;
+    for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i + 1, '<')) {
+        if (StartsWithWord(s + i, n - i, "<meta", 5) && i + 5 < n &&
+            (IsHtmlSpace(s[i + 5]) || s[i + 5] == '/')) {
+            from = i + 5;
+            break;
+        }
+    }
+    if (from < 0) return;
+    NextOfClass doubleQuote(IsDoubleQuote);
+    NextOfClass singleQuote(IsSingleQuote);
+    NextOfClass valueEnd(EndsUnquotedValue);
+    for (int i = from, previous = from - 1; i < n; previous = i, i += CharBytes(s + i, n - i)) {
+        const char before = s[previous];
+        if (!StartsWithWord(s + i, n - i, "http-equiv", 10) || i - previous != 1 ||
+            !(IsHtmlSpace(before) || before == '/' || before == '"' || before == '\''))
             continue;
+        int p = i + 10;
+        if (p < n && !(IsHtmlSpace(s[p]) || s[p] == '=' || s[p] == '/' || s[p] == '>')) continue;
+        while (p < n && IsHtmlSpace(s[p])) ++p;
+        if (p >= n || s[p] != '=') continue;
+        ++p;
+        while (p < n && IsHtmlSpace(s[p])) ++p;
+        if (p >= n) return;
+        if (s[p] == '"' || s[p] == '\'') {
+            const int close = (s[p] == '"' ? doubleQuote : singleQuote).Find(s, n, p + 1);
+            if (close < n) onValue(p + 1, close);
+        } else {
+            onValue(p, valueEnd.Find(s, n, p));
         }
-        int p = i + 5;
-        for (;;) {
-            while (p < n && (IsSpaceOrLineEnd(s[p]) || s[p] == '/' || s[p] == '\f')) ++p;
-            if (p >= n) return;
-            if (s[p] == '>') break;
-            const int nameStart = p;
-            while (p < n && !IsSpaceOrLineEnd(s[p]) && s[p] != '/' && s[p] != '>' &&
-                   (s[p] != '=' || p == nameStart))
-                p += CharBytes(s + p, n - p);
-            const int nameEnd = p;
-            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
-            if (p >= n || s[p] != '=') continue;
-            ++p;
-            while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
-            if (p >= n) return;
-            int valueStart = p, valueEnd = p;
-            if (s[p] == '"' || s[p] == '\'') {
-                const char quote = s[p];
-                valueStart = ++p;
-                while (p < n && s[p] != quote) p += CharBytes(s + p, n - p);
-                if (p >= n) return;
-                valueEnd = p++;
-            } else {
-                while (p < n && !IsSpaceOrLineEnd(s[p]) && s[p] != '>')
-                    p += CharBytes(s + p, n - p);
-                valueEnd = p;
-            }
-            if (nameEnd - nameStart == 10 && StartsWithWord(s + nameStart, 10, "http-equiv", 10)) {
-                onValue(valueStart, valueEnd);
-            }
-        }
-        i = p + 1;
     }
 }
 
@@ -314,7 +349,7 @@ int DisarmRefresh(CAddBuffer& html) {
     std::vector<std::pair<int, int>> at;
     const char* s = html.Data();
     ForEachHttpEquiv(s, html.Length(), [&](int from, int to) {
-        if (IsRefreshValue(s + from, to - from)) at.emplace_back(from, 0);
+        if (NeedsDisarming(s + from, to - from)) at.emplace_back(from, 0);
     });
     return ApplyEdits(html, at, kDisarmPrefix, kDisarmPrefixLength);
 }
@@ -323,13 +358,52 @@ int RearmRefresh(CAddBuffer& html) {
     std::vector<std::pair<int, int>> at;
     const char* s = html.Data();
     ForEachHttpEquiv(s, html.Length(), [&](int from, int to) {
-        if (to - from > kDisarmPrefixLength &&
-            memcmp(s + from, kDisarmPrefix, kDisarmPrefixLength) == 0 &&
-            IsRefreshValue(s + from + kDisarmPrefixLength, to - from - kDisarmPrefixLength)) {
+        if (BeginsWithDisarmPrefix(s + from, to - from) &&
+            NeedsDisarming(s + from + kDisarmPrefixLength, to - from - kDisarmPrefixLength)) {
             at.emplace_back(from, kDisarmPrefixLength);
         }
     });
     return ApplyEdits(html, at, nullptr, 0);
+}
+
+namespace {
+
+// The characters an escape may be written as: the printable ones and the blanks that separate
+// markup. The escape byte and ESC stay escaped, since as bytes they would begin an escape or a
+// JIS run and change how the text behind them reads.
+bool WrittenAsItself(wchar_t unit) {
+    return (unit >= 0x20 && unit <= 0x7E) || unit == '\t' || unit == '\n' || unit == '\f' ||
+           unit == '\r';
+}
+
+}  // namespace
+
+int WriteAsciiEscapesAsCharacters(CAddBuffer& html) {
+    const char* s = html.Data();
+    const int n = html.Length();
+    CAddBuffer out;
+    int copied = 0;
+    int written = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80 && b != kEscapeByte) {
+            ++i;
+            continue;
+        }
+        wchar_t unit = 0;
+        const int length = DecodeBufferChar(s + i, static_cast<size_t>(n - i), &unit);
+        if (b == kEscapeByte && length > 1 && WrittenAsItself(unit)) {
+            if (!out.Append(s + copied, i - copied) || !out.AppendByte(static_cast<char>(unit)))
+                return -1;
+            copied = i + length;
+            ++written;
+        }
+        i += length;
+    }
+    if (written == 0) return 0;
+    if (!out.Append(s + copied, n - copied)) return -1;
+    html = std::move(out);
+    return written;
 }
 
 int CountQuotedImages(const char* html, int length) {
@@ -442,20 +516,20 @@ std::string BodyAttributesWithoutEditable(const char* s, int from, int to) {
     int i = from;
     while (i < to) {
         const int start = i;
-        while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+        while (i < to && IsHtmlSpace(s[i])) ++i;
         const int nameStart = i;
-        while (i < to && !IsSpaceOrLineEnd(s[i]) && s[i] != '=' && s[i] != '/') ++i;
+        while (i < to && !IsHtmlSpace(s[i]) && s[i] != '=' && s[i] != '/') ++i;
         const int nameEnd = i;
-        while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+        while (i < to && IsHtmlSpace(s[i])) ++i;
         if (i < to && s[i] == '=') {
             ++i;
-            while (i < to && IsSpaceOrLineEnd(s[i])) ++i;
+            while (i < to && IsHtmlSpace(s[i])) ++i;
             if (i < to && (s[i] == '"' || s[i] == '\'')) {
                 const char quote = s[i++];
                 while (i < to && s[i] != quote) i += CharBytes(s + i, to - i);
                 if (i < to) ++i;
             } else {
-                while (i < to && !IsSpaceOrLineEnd(s[i])) i += CharBytes(s + i, to - i);
+                while (i < to && !IsHtmlSpace(s[i])) i += CharBytes(s + i, to - i);
             }
         } else {
             i = nameEnd;
@@ -477,7 +551,7 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
     const int n = html.Length();
     for (int i = FindChar(s, n, 0, '<'); i >= 0; i = FindChar(s, n, i + 1, '<')) {
         int p = i + 1;
-        while (p < n && IsSpaceOrLineEnd(s[p])) ++p;
+        while (p < n && IsHtmlSpace(s[p])) ++p;
         if (!KeywordAt(s, n, p, "body", 4)) continue;
         const int end = TagEnd(s, n, i);
         const int attributesEnd = end < 0 ? n : end - 1;
@@ -498,7 +572,7 @@ int MakeBodyEditable(CAddBuffer& html, bool editable) {
     // the body.
     int at = NewHeadPosition(s, n);
     int head = at;
-    while (head < n && IsSpaceOrLineEnd(s[head])) ++head;
+    while (head < n && IsHtmlSpace(s[head])) ++head;
     if (HeadTagAt(s, n, head)) {
         const int close = FindWord(s, n, head, "</head>", 7);
         if (close >= 0) {

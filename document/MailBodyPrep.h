@@ -10,6 +10,13 @@
 // Largest body the editor takes; one byte more is refused with the size message.
 inline constexpr int kMaxMailBodyBytes = 0xA00000;
 
+// The engine reads an escape (0x1A and three bytes, or 0x1A "u" and four hexadecimal digits) as
+// the character it stands for: one that stands for a printable ASCII character or a blank is
+// written as that character, so that the steps after this one see the markup the engine will
+// see (a "<meta" or an "<img" spelled with escapes). Returns the number of escapes written so,
+// or -1 when memory ran out.
+int WriteAsciiEscapesAsCharacters(CAddBuffer& html);
+
 // Drops downlevel-hidden conditional comments ("<!--[if ...]> ... <![endif]-->") whole and the
 // markers of downlevel-revealed ones ("<![if ...]>", "<![endif]>"), keeping what they enclose.
 void RemoveConditionalComments(CAddBuffer& html);

@@ -9,6 +9,7 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "process/SystemInfo.h"
+#include "text/AddBuffer.h"
 #include "text/ExtSjis.h"
 #include "text/SizeQuery.h"
 
@@ -92,6 +93,20 @@ const char* EntityOf(char byte) {
         case '"': return "&#34;";
         default: return nullptr;
     }
+}
+
+// The length of the escape at p (0x1A and three bytes, or 0x1A "u" and four hexadecimal
+// digits), 0 when none stands there. Whoever reads the page turns an escape into the character
+// it stands for before any markup is read: for one of the characters of markup, *entity is the
+// entity to write instead (else null).
+int EscapeAt(const char* p, const char* end, const char** entity) {
+    *entity = nullptr;
+    if (*p != static_cast<char>(kEscapeByte)) return 0;
+    wchar_t unit = 0;
+    const int length = DecodeBufferChar(p, static_cast<size_t>(end - p), &unit);
+    if (length == 1) return 0;
+    if (unit < 0x80) *entity = EntityOf(static_cast<char>(unit));
+    return length;
 }
 
 int PlainOutputSize(const char* begin, const char* end) {
@@ -238,15 +253,21 @@ void HtmlWriter::Convert(const char* p, const char* end, bool linking, bool dete
             case '>': out_.Put("&gt;"); break;
             case '&': out_.Put("&amp;"); break;
             case '"': out_.Put("&#34;"); break;
-            case 0x1A:
-                if (IsEscapeAt(p, end)) {
-                    out_.Put(p, 4);
-                    p = walked = floor = p + 4;
+            case 0x1A: {
+                const char* entity = nullptr;
+                if (const int length = EscapeAt(p, end, &entity)) {
+                    if (entity) {
+                        out_.Put(entity, strlen(entity));
+                    } else {
+                        out_.Put(p, length);
+                    }
+                    p = walked = floor = p + length;
                     state = 0;
                     continue;
                 }
                 out_.PutByte(*p);
                 break;
+            }
             case 0x1B:
                 if (end - p >= 3 && p[1] == '$' && static_cast<unsigned char>(p[2]) > 0x1F) {
                     p = walked = floor = IsoRun(p, end);
@@ -444,12 +465,18 @@ const char* HtmlWriter::IsoRun(const char* p, const char* end) {
         return q;
     }
     const char* copied = p;
-    for (const char* r = p; r < q; ++r) {
-        const char* entity = EntityOf(*r);
+    for (const char* r = p; r < q;) {
+        const char* entity = nullptr;
+        int length = EscapeAt(r, q, &entity);
+        if (length == 0) {
+            length = 1;
+            entity = EntityOf(*r);
+        }
+        r += length;
         if (!entity) continue;
-        out_.Put(copied, r - copied);
+        out_.Put(copied, r - length - copied);
         out_.Put(entity, strlen(entity));
-        copied = r + 1;
+        copied = r;
     }
     out_.Put(copied, q - copied);
     return q;

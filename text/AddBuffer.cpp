@@ -66,31 +66,6 @@ bool CommitInPlace(void* block, int64_t oldCapacity, int64_t newCapacity) {
                         PAGE_READWRITE) != nullptr;
 }
 
-int HexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// One character as ConvertToWide sees it: the text escapes plus 0x1A "u" XXXX.
-int DecodeBufferChar(const char* p, size_t avail, wchar_t* unit) {
-    if (static_cast<unsigned char>(p[0]) == kEscapeByte && avail >= 6 && p[1] == 'u') {
-        unsigned value = 0;
-        int i = 2;
-        for (; i < 6; ++i) {
-            int digit = HexDigit(static_cast<unsigned char>(p[i]));
-            if (digit < 0) break;
-            value = value << 4 | digit;
-        }
-        if (i == 6) {
-            *unit = static_cast<wchar_t>(value);
-            return 6;
-        }
-    }
-    return DecodeTextChar(p, avail, unit);
-}
-
 unsigned char* PutUtf8(unsigned char* out, uint32_t cp) {
     if (cp < 0x80) {
         *out++ = static_cast<unsigned char>(cp);
@@ -111,6 +86,34 @@ unsigned char* PutUtf8(unsigned char* out, uint32_t cp) {
 }
 
 }  // namespace
+
+namespace {
+
+int HexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+int DecodeBufferChar(const char* p, size_t avail, wchar_t* unit) {
+    if (static_cast<unsigned char>(p[0]) == kEscapeByte && avail >= 6 && p[1] == 'u') {
+        unsigned value = 0;
+        int i = 2;
+        for (; i < 6; ++i) {
+            int digit = HexDigit(static_cast<unsigned char>(p[i]));
+            if (digit < 0) break;
+            value = value << 4 | digit;
+        }
+        if (i == 6) {
+            *unit = static_cast<wchar_t>(value);
+            return 6;
+        }
+    }
+    return DecodeTextChar(p, avail, unit);
+}
 
 CAddBuffer::CAddBuffer() noexcept : block_(nullptr), data_(g_empty), length_(0), capacity_(0) {}
 

@@ -79,3 +79,7 @@ private:
     int32_t length_;
     int32_t capacity_;
 };
+
+// One character as ConvertToWide reads it: a text escape, a double-byte character, or 0x1A "u"
+// and four hexadecimal digits; avail (>= 1) bytes may be read. Returns the bytes it takes.
+int DecodeBufferChar(const char* p, size_t avail, wchar_t* unit);

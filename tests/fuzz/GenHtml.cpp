@@ -1,5 +1,7 @@
 #include "Generators.h"
 
+#include <stdio.h>
+
 namespace {
 
 // Ways a browser still reads a character that a byte scan does not see as that character.
@@ -168,6 +170,68 @@ std::string OtherTag(Rng& rng) {
 }
 
 }  // namespace
+
+std::string MetaTag(Rng& rng) {
+    static const char* const kOpen[] = {"<meta ",  "<META\t", "<meta\n",    "<meta\f", "<meta/",
+                                        "<meta  ", "</meta ", "<metadata ", "<meta"};
+    static const char* const kName[] = {"http-equiv",   "HTTP-EQUIV", "Http-Equiv", "http-equiv ",
+                                        "http-equiv\f", "name",       "content",    "http-equi"};
+    static const char* const kValue[] = {"refresh",
+                                         "Refresh",
+                                         "REFRESH",
+                                         "&#114;efresh",
+                                         "&#x52;efresh",
+                                         "refres&#104",
+                                         " refresh",
+                                         "refresh ",
+                                         "re\tfresh",
+                                         "x-pmh-refresh",
+                                         "x-pmh-x-pmh-Refresh",
+                                         "x-pmh-",
+                                         "X-PMH-refresh",
+                                         "content-type",
+                                         "0;url=http://127.0.0.1:9/x",
+                                         ">"};
+    std::string tag = rng.Pick(kOpen);
+    for (int i = rng.Between(1, 3); i > 0; --i) {
+        tag += rng.Pick(kName);
+        if (rng.Percent(90)) {
+            tag += rng.Percent(80) ? "=" : " = ";
+            const std::string value = rng.Pick(kValue);
+            switch (rng.Below(3)) {
+                case 0: tag += "\"" + value + "\""; break;
+                case 1: tag += "'" + value + "'"; break;
+                default: tag += value; break;
+            }
+        }
+        tag += rng.Percent(70) ? " " : rng.Percent(50) ? "/" : "\f";
+    }
+    if (rng.Percent(90)) tag += rng.Percent(80) ? ">" : "/>";
+    return tag;
+}
+
+std::string WithSomeEscapes(const std::string& text, Rng& rng) {
+    std::string out;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7E || !rng.Percent(4)) {
+            out += c;
+            continue;
+        }
+        if (rng.Percent(50)) {
+            char hex[8];
+            snprintf(hex, sizeof hex, rng.Percent(50) ? "%04x" : "%04X", u);
+            out += "\x1Au";
+            out += hex;
+        } else {
+            out += '\x1A';
+            out += static_cast<char>(u | 0x80);
+            out += '\x80';
+            out += '\x84';
+        }
+    }
+    return out;
+}
 
 std::string HtmlPiece(Rng& rng) {
     switch (rng.Below(10)) {

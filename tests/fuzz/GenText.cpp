@@ -1,5 +1,7 @@
 #include "Generators.h"
 
+#include <stdio.h>
+
 std::string SjisPair(Rng& rng) {
     std::string s;
     const int lead = rng.Percent(70) ? rng.Between(0x81, 0x9F) : rng.Between(0xE0, 0xFC);
@@ -18,15 +20,25 @@ std::string SjisPair(Rng& rng) {
 
 std::string TextEscape(Rng& rng) {
     std::string s(1, '\x1A');
-    const int unit = rng.Percent(50) ? rng.Between(0, 0xFFFF) : rng.Between(0xD800, 0xDFFF);
+    // Sometimes one that stands for a character of markup, which the page reads as markup.
+    static const char kMarkup[] = {'<', '>', '"', '&', '\'', '/', '.', '\\', '='};
+    const int unit = rng.Percent(15)   ? rng.Pick(kMarkup)
+                     : rng.Percent(50) ? rng.Between(0, 0xFFFF)
+                                       : rng.Between(0xD800, 0xDFFF);
     s += static_cast<char>((unit & 0x7F) | 0x80);
     s += static_cast<char>(((unit >> 8) & 0x7F) | 0x80);
     // The flag may equal CR (0x0D) or 0x0C: a scan that reads a flag byte alone sees a break.
     static const unsigned char kFlags[] = {0x84, 0x85, 0x86, 0x87, 0x8C, 0x8F, 0x0D, 0x0C, 0x04};
     s += static_cast<char>(rng.Pick(kFlags));
-    switch (rng.Below(6)) {
+    switch (rng.Below(7)) {
         case 0: return s.substr(0, rng.Between(1, 3));  // cut
         case 1: s[1] = '<'; return s;                   // not an escape
+        case 2: {
+            // The other form: 0x1A "u" and four hexadecimal digits, sometimes cut.
+            char hex[8];
+            snprintf(hex, sizeof hex, rng.Percent(50) ? "%04x" : "%04X", unit);
+            return ("\x1Au" + std::string(hex)).substr(0, rng.Percent(85) ? 6 : rng.Between(1, 5));
+        }
         default: return s;
     }
 }

@@ -22,6 +22,9 @@ std::string MailText(Rng& rng, int maxPieces);
 std::string ImageSource(Rng& rng);  // a picture link of any kind, as written in a src value
 std::string HtmlPiece(Rng& rng);    // a tag, a comment, a marker or a run of text
 std::string MailHtml(Rng& rng, int maxPieces);
+std::string MetaTag(Rng& rng);  // a meta tag, its http-equiv a refresh in some spelling or not
+// Text with some of its printable ASCII characters written as escapes of either form.
+std::string WithSomeEscapes(const std::string& text, Rng& rng);
 
 // --- headers, JSON, Base64, drop names (GenData.cpp) ----------------------------------------
 std::string AttachPath(Rng& rng);  // an X-Attach value, inside the mail's folder or not

@@ -1,9 +1,12 @@
 #include "HtmlShape.h"
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <vector>
+
+#include "text/AddBuffer.h"
 
 namespace {
 
@@ -70,9 +73,57 @@ std::string WithRunsBlanked(std::string html) {
 
 }  // namespace
 
+namespace {
+
+bool EscapeAt(const std::string& html, size_t i) {
+    return html[i] == 0x1A && i + 3 < html.size() && (html[i + 1] & 0x80) && (html[i + 2] & 0x80) &&
+           (html[i + 3] & 0x74) == 0x04;
+}
+
+// Whoever reads the page turns an escape (0x1A and three bytes, or 0x1A "u" and four hexadecimal
+// digits) into the character it stands for: one that stands for an ASCII character is read as
+// that character, markup included. Other escapes and double-byte
+// characters stay as they are, stepped over whole.
+std::string WithAsciiEscapesRead(const std::string& html, const bool* leadBytes) {
+    std::string read;
+    read.reserve(html.size());
+    for (size_t i = 0; i < html.size();) {
+        const unsigned char c = static_cast<unsigned char>(html[i]);
+        if (EscapeAt(html, i)) {
+            const unsigned unit = (html[i + 1] & 0x7F) | ((html[i + 3] & 1) << 7) |
+                                  ((html[i + 2] & 0x7F) << 8) | ((html[i + 3] & 2) << 14);
+            if (unit < 0x80) {
+                read += static_cast<char>(unit);
+            } else {
+                read.append(html, i, 4);
+            }
+            i += 4;
+        } else if (html[i] == 0x1A && i + 5 < html.size() && html[i + 1] == 'u' &&
+                   isxdigit(static_cast<unsigned char>(html[i + 2])) &&
+                   isxdigit(static_cast<unsigned char>(html[i + 3])) &&
+                   isxdigit(static_cast<unsigned char>(html[i + 4])) &&
+                   isxdigit(static_cast<unsigned char>(html[i + 5]))) {
+            // The other escape form: 0x1A "u" and four hexadecimal digits.
+            const unsigned long unit = strtoul(html.substr(i + 2, 4).c_str(), nullptr, 16);
+            read += unit < 0x80 ? std::string(1, static_cast<char>(unit)) : "\x7F";
+            i += 6;
+        } else if (leadBytes[c] && i + 1 < html.size() &&
+                   static_cast<unsigned char>(html[i + 1]) >= 0x40) {
+            read.append(html, i, 2);
+            i += 2;
+        } else {
+            read += html[i++];
+        }
+    }
+    return read;
+}
+
+}  // namespace
+
 std::string MalformedConvertedHtml(const std::string& page, bool jisRuns, const bool* leadBytes) {
     // Read as ISO-2022-JP, a run is text whatever its bytes; the structure around it must hold.
-    const std::string html = jisRuns ? WithRunsBlanked(page) : page;
+    const std::string html =
+        WithAsciiEscapesRead(jisRuns ? WithRunsBlanked(page) : page, leadBytes);
     std::vector<std::string> open;
     size_t anchorHrefAt = 0;
     std::string anchorHref;
@@ -80,8 +131,7 @@ std::string MalformedConvertedHtml(const std::string& page, bool jisRuns, const 
     const size_t n = html.size();
     for (size_t i = 0; i < n;) {
         const unsigned char c = static_cast<unsigned char>(html[i]);
-        if (c == 0x1A && i + 3 < n && (html[i + 1] & 0x80) && (html[i + 2] & 0x80) &&
-            (html[i + 3] & 0x74) == 0x04) {
+        if (EscapeAt(html, i)) {
             i += 4;
             continue;
         }
@@ -200,9 +250,8 @@ bool DecodeReference(const std::string& value, size_t i, std::string* out, size_
     return true;
 }
 
-}  // namespace
-
-std::string BrowserUrlOf(const std::string& value) {
+// An attribute value with its character references decoded, as the tokenizer gives it.
+std::string DecodedValue(const std::string& value) {
     std::string decoded;
     for (size_t i = 0; i < value.size();) {
         std::string text;
@@ -214,6 +263,13 @@ std::string BrowserUrlOf(const std::string& value) {
             decoded += value[i++];
         }
     }
+    return decoded;
+}
+
+}  // namespace
+
+std::string BrowserUrlOf(const std::string& value) {
+    const std::string decoded = DecodedValue(value);
     std::string url;
     for (char c : decoded) {
         if (c != '\t' && c != '\r' && c != '\n') url += c;
@@ -251,4 +307,130 @@ std::string LeavesFolder(const std::string& url) {
         start = sep + 1;
     }
     return "";
+}
+
+namespace {
+
+// The body as the engine gets it: every character as ConvertToWide reads it, an ASCII one as
+// its byte and any other as 0x80.
+std::string AsTheEngineReads(const std::string& body) {
+    std::string read;
+    read.reserve(body.size());
+    for (size_t i = 0; i < body.size();) {
+        wchar_t unit = 0;
+        i += DecodeBufferChar(body.data() + i, body.size() - i, &unit);
+        read += unit < 0x80 ? static_cast<char>(unit) : '\x80';
+    }
+    return read;
+}
+
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::vector<std::string> MetaHttpEquivValues(const std::string& body) {
+    const std::string s = AsTheEngineReads(body);
+    const size_t n = s.size();
+    std::vector<std::string> values;
+    // Elements whose content is text up to their own end tag.
+    static const char* const kRawText[] = {"script", "style",  "title",   "textarea",
+                                           "xmp",    "iframe", "noembed", "noframes"};
+    for (size_t i = 0; i < n;) {
+        if (s[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (StartsWith(s, i, "<!--")) {
+            // "<!-->" and "<!--->" end at once; "--!>" ends a comment as "-->" does.
+            size_t end = s.find("-->", i + 4);
+            const size_t bang = s.find("--!>", i + 4);
+            if (StartsWith(s, i, "<!-->")) end = i + 2;
+            if (StartsWith(s, i, "<!--->")) end = i + 3;
+            if (bang < end) {
+                i = bang + 4;
+                continue;
+            }
+            if (end == std::string::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (i + 1 < n && (s[i + 1] == '!' || s[i + 1] == '?' ||
+                          (s[i + 1] == '/' && i + 2 < n && !IsLetter(s[i + 2])))) {
+            const size_t end = s.find('>', i + 1);  // a bogus comment or declaration
+            if (end == std::string::npos) break;
+            i = end + 1;
+            continue;
+        }
+        const bool endTag = i + 1 < n && s[i + 1] == '/';
+        size_t p = i + (endTag ? 2 : 1);
+        if (p >= n || !IsLetter(s[p])) {
+            ++i;
+            continue;
+        }
+        const size_t nameStart = p;
+        while (p < n && !IsTagSpace(s[p]) && s[p] != '/' && s[p] != '>') ++p;
+        const std::string name = LowerText(s.substr(nameStart, p - nameStart));
+        std::string httpEquiv;
+        bool haveHttpEquiv = false;
+        bool ended = false;
+        for (;;) {
+            while (p < n && (IsTagSpace(s[p]) || s[p] == '/')) ++p;
+            if (p >= n) break;
+            if (s[p] == '>') {
+                ended = true;
+                ++p;
+                break;
+            }
+            const size_t attrStart = p;
+            ++p;  // a first "=" belongs to the name
+            while (p < n && !IsTagSpace(s[p]) && s[p] != '/' && s[p] != '>' && s[p] != '=') ++p;
+            const std::string attr = LowerText(s.substr(attrStart, p - attrStart));
+            while (p < n && IsTagSpace(s[p])) ++p;
+            std::string value;
+            if (p < n && s[p] == '=') {
+                ++p;
+                while (p < n && IsTagSpace(s[p])) ++p;
+                if (p < n && (s[p] == '"' || s[p] == '\'')) {
+                    const size_t close = s.find(s[p], p + 1);
+                    if (close == std::string::npos) {
+                        p = n;
+                        break;
+                    }
+                    value = s.substr(p + 1, close - p - 1);
+                    p = close + 1;
+                } else {
+                    const size_t valueStart = p;
+                    while (p < n && !IsTagSpace(s[p]) && s[p] != '>') ++p;
+                    value = s.substr(valueStart, p - valueStart);
+                }
+            }
+            if (attr == "http-equiv" && !haveHttpEquiv) {  // the first one counts
+                haveHttpEquiv = true;
+                httpEquiv = DecodedValue(value);
+            }
+        }
+        if (!ended) break;  // a tag cut by the end is dropped, and nothing follows it
+        i = p;
+        if (endTag) continue;
+        if (name == "meta" && haveHttpEquiv) values.push_back(httpEquiv);
+        if (name == "plaintext") break;
+        for (const char* raw : kRawText) {
+            if (name != raw) continue;
+            // Up to "</name" followed by a blank, "/" or ">", in any case.
+            const std::string lower = LowerText(s.substr(i));
+            size_t at = 0;
+            for (;; ++at) {
+                at = lower.find("</" + name, at);
+                if (at == std::string::npos) break;
+                const size_t behind = at + 2 + name.size();
+                if (behind < lower.size() &&
+                    (IsTagSpace(lower[behind]) || lower[behind] == '/' || lower[behind] == '>'))
+                    break;
+            }
+            i = at == std::string::npos ? n : i + at;
+        }
+    }
+    return values;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Empty when html (a converted text) is well formed: only the tags the converter writes, every
 // attribute value double-quoted and free of "<" and of quotes, text with "<", ">" and '"'
@@ -21,3 +22,9 @@ std::string BrowserUrlOf(const std::string& value);
 // Empty when the URL stays in the document's folder: no scheme or drive, not beginning with "/"
 // or "\", and no ".." segment (also as "%2e") that climbs above the folder. Else why not.
 std::string LeavesFolder(const std::string& url);
+
+// The http-equiv values of the meta elements a browser makes of a mail body, read as the engine
+// gets the body (escapes turned into characters), with character references decoded: start tags
+// outside comments and outside the text of elements such as style, title or script, the first
+// http-equiv attribute of each.
+std::vector<std::string> MetaHttpEquivValues(const std::string& body);

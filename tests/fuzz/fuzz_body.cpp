@@ -6,6 +6,7 @@
 #include "FuzzFixture.h"
 #include "Generators.h"
 #include "GuardedBytes.h"
+#include "HtmlShape.h"
 #include "document/MailBodyPrep.h"
 #include "document/TextScan.h"
 
@@ -104,6 +105,47 @@ TEST_F(FuzzBody, StyleSheetInjectionTakesLinearTime) {
                             InjectStyleSheet(html, kSheet, static_cast<int>(strlen(kSheet)), true);
                         }};
     ExpectNone(RunLinearity(target, Share(0.03)));
+}
+
+// A mail body full of meta tags, some of its characters spelled as escapes.
+std::string RefreshCase(Rng& rng) {
+    std::string body;
+    for (int i = rng.Between(1, 10); i > 0; --i)
+        body += rng.Percent(40) ? MetaTag(rng) : HtmlPiece(rng);
+    return rng.Percent(30) ? WithSomeEscapes(body, rng) : body;
+}
+
+// As a load prepares the body: escapes of ASCII written as characters, then refreshes disarmed.
+// No meta element the engine makes of the result refreshes, and rearming gives back the body
+// exactly as the engine got it before the disarming.
+std::string CheckRefreshDisarmed(const std::string& input) {
+    CAddBuffer html = Buffer(input);
+    if (WriteAsciiEscapesAsCharacters(html) < 0) return "prepares: ran out of memory";
+    const std::string before = Text(html);
+    if (DisarmRefresh(html) < 0) return "disarms: ran out of memory";
+    for (const std::string& value : MetaHttpEquivValues(Text(html))) {
+        if (_stricmp(value.c_str(), "refresh") == 0)
+            return "no refresh reaches the engine: a meta element still refreshes";
+    }
+    if (RearmRefresh(html) < 0) return "rearms: ran out of memory";
+    if (Text(html) != before) return "round trip: rearming does not give back the mail's body";
+    return "";
+}
+
+TEST_F(FuzzBody, RefreshDirectivesAreDisarmedAndGivenBack) {
+    ExpectNone(RunCampaign({"DisarmRefresh", RefreshCase, CheckRefreshDisarmed}, Share(0.04)));
+}
+
+TEST_F(FuzzBody, RefreshDisarmingTakesLinearTime) {
+    LinearTarget target{"DisarmRefresh",
+                        [](Rng& rng) { return rng.Percent(50) ? MetaTag(rng) : HtmlPiece(rng); },
+                        [](const std::string& body) {
+                            CAddBuffer html = Buffer(body);
+                            WriteAsciiEscapesAsCharacters(html);
+                            DisarmRefresh(html);
+                            RearmRefresh(html);
+                        }};
+    ExpectNone(RunLinearity(target, Share(0.02)));
 }
 
 // Making the body editable twice gives what once gave, and the result begins its first body tag

@@ -1,4 +1,4 @@
-// The drop message's parts and the page frames: Base64 and the dropped file's name.
+// The drop message and its parts, and the page frames: Base64 and the dropped file's name.
 #include <windows.h>
 
 #include <algorithm>
@@ -119,6 +119,52 @@ TEST_F(FuzzDecoders, DroppedFileNamesStayInTheTempFolder) {
     ExpectNone(RunCampaign({"DroppedFileLeafName",
                             [](Rng& rng) { return WideBytes(DropFileName(rng)); }, CheckLeafName},
                            Share(0.02)));
+}
+
+// The page's drop message: "NAME,SIZE,data:TYPE;base64,DATA", the name anything a file may be
+// called (commas and digits too), sometimes broken.
+std::string DropMessageCase(Rng& rng) {
+    std::wstring name = DropFileName(rng);
+    for (int i = rng.Between(0, 2); i > 0; --i)
+        name.insert(rng.Below(static_cast<int>(name.size()) + 1), rng.Percent(50) ? L"," : L",7,");
+    const std::string bytes = RandomBytes(rng, 12);
+    Rng encoding(bytes.size());
+    const std::string base64 = Base64Text(bytes, encoding);
+    std::wstring message = name + L"," + std::to_wstring(bytes.size()) + L",data:" +
+                           (rng.Percent(80) ? L"image/png" : L"") + L";base64," + Widened(base64);
+    return WideBytes(message);
+}
+
+// Any message is read within its text, and its parts lie inside it; a message made from any
+// name without ":" (which no file name holds) comes back in its parts.
+std::string CheckDropMessage(const std::string& input) {
+    std::wstring text = BytesWide(input);
+    text.erase(std::remove(text.begin(), text.end(), L'\0'), text.end());
+    const GuardedBytes guarded = GuardedWide(text);
+    const wchar_t* begin = guarded.As<wchar_t>();
+    const wchar_t* nameEnd = nullptr;
+    const wchar_t* base64 = nullptr;
+    unsigned long long size = 0;
+    const wchar_t* error = ParseDropMessage(begin, &nameEnd, &size, &base64);
+    if (std::string f = GuardFault(); !f.empty()) return "ParseDropMessage stays in its text: " + f;
+    if (!error && (nameEnd < begin || nameEnd > begin + text.size() || base64 <= nameEnd ||
+                   base64 > begin + text.size()))
+        return "parts inside the message: a part points outside it";
+
+    std::wstring name = text;
+    name.erase(std::remove(name.begin(), name.end(), L':'), name.end());
+    const std::wstring made = name + L",12,data:image/png;base64,QUJD";
+    const GuardedBytes guardedMade = GuardedWide(made);
+    const wchar_t* madeBegin = guardedMade.As<wchar_t>();
+    error = ParseDropMessage(madeBegin, &nameEnd, &size, &base64);
+    if (error || static_cast<size_t>(nameEnd - madeBegin) != name.size() || size != 12 ||
+        wcscmp(base64, L"QUJD") != 0)
+        return "message round trip: the name, the size or the data came back changed";
+    return "";
+}
+
+TEST_F(FuzzDecoders, DropMessagesAreReadInTheirPartsWithinTheirText) {
+    ExpectNone(RunCampaign({"ParseDropMessage", DropMessageCase, CheckDropMessage}, Share(0.02)));
 }
 
 }  // namespace

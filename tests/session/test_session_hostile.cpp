@@ -8,6 +8,7 @@
 #include "SessionFixture.h"
 #include "testhost/HostFiles.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "text/ExtSjis.h"
 
 namespace session_tests {
 namespace {
@@ -29,6 +30,32 @@ std::wstring DeepNesting() {
     std::wstring open, close;
     for (int i = 0; i < 3000; ++i) open += L"<div>", close += L"</div>";
     return Page(L"", open + L"深い" + close);
+}
+
+// A body of exactly the largest size the editor takes, dense with what its scans walk:
+// conditional-comment markers that close and that do not, comments, local links, a refresh.
+std::wstring TenMegabytesOfMarkers() {
+    const std::wstring head = L"<meta http-equiv=\"refresh\" content=\"0;url=about:blank\">";
+    const wchar_t* pieces[] = {
+        L"<![if !vml]><a href=\"file:///C:/windows/win.ini\">a</a><![endif]>",
+        L"<![if a",
+        L"<p>文</p>",
+        L"<!--[if gte mso 9]><xml>x</xml><![endif]-->",
+        L"<![endif x",
+        L"<![if b>c",
+        L"<!-- c -->"};
+    const size_t fixed = MailText(Page(head, L"")).size();
+    std::wstring filler;
+    size_t bytes = fixed;
+    for (size_t i = 0;; ++i) {
+        const wchar_t* piece = pieces[(i * 5 + i / 7) % 7];
+        const size_t size = MailText(piece).size();
+        if (bytes + size > 10485760) break;
+        filler += piece;
+        bytes += size;
+    }
+    filler.append(10485760 - bytes, L'x');
+    return Page(head, filler);
 }
 
 // Everything a script could do here marks the body; a saved mail without the mark ran nothing.
@@ -67,7 +94,14 @@ std::vector<HostileMail> Mails() {
               L"<object data=\"file:///C:/windows/win.ini\"></object>"
               L"<embed src=\"file:///C:/windows/win.ini\">"),
          false},
+        // The engine reads an escape as the character it stands for: a refresh spelled with
+        // escapes (0x1A "u" and four hexadecimal digits) is a refresh all the same.
+        {"RefreshSpelledWithEscapes",
+         Page(L"\x1Au003Cmeta http-equiv=\"refresh\" content=\"0; url='about:blank'\"\x1Au003E",
+              L""),
+         true},
         {"DeepNesting", DeepNesting(), false},
+        {"TenMegabytesOfMarkers", TenMegabytesOfMarkers(), true},
         {"UnterminatedComment",
          L"<html><head></head><body><p>" + std::wstring(kMailText) +
              L"</p><!-- never closed <img src=\"C:\\windows\\win.ini\">",
@@ -93,8 +127,21 @@ TEST_P(HostileTest, LoadsAndSavesWithTheMailIntactAndNothingRunOrAttached) {
     const std::string folder = MakeMailFolder("hostile");
     const std::string header = HeaderBlock({});
     MessageBoxWatcher boxes(IDNO);  // broken links stay
-    HWND window = OpenMail(header, MailText(hostile.html), folder);
+    // A U+001A of the table stands for the host's raw escape byte, which begins an escape.
+    std::string body = MailText(hostile.html);
+    char escaped[kEscapeLength];
+    EncodeTextEscape(escaped, L'\x1A');
+    for (size_t at; (at = body.find(std::string(escaped, kEscapeLength))) != std::string::npos;)
+        body.replace(at, kEscapeLength, "\x1A");
+    const bool large = body.size() > 1000000;
+    // A large body goes into a window already open, with the time a load of its size takes.
+    HWND window = OpenMail(header, large ? MailText(Page(L"", L"")) : body, folder);
     ASSERT_NE(window, nullptr);
+    if (large) {
+        ASSERT_EQ(body.size(), 10485760u);
+        ASSERT_EQ(table_->LoadMailBody(window, header.c_str(), body.c_str(), folder.c_str(), 0), 1);
+        ASSERT_TRUE(WaitDocumentReady(window, 300000));
+    }
     if (hostile.refreshes) {
         // The engine gets the directive disarmed (the browser layers refuse what would still
         // navigate; blank pages never reach them), and the saved mail has it back as it was.
@@ -118,6 +165,17 @@ TEST_P(HostileTest, LoadsAndSavesWithTheMailIntactAndNothingRunOrAttached) {
             << Utf8Of(saved.substr(0, 300));
     }
     EXPECT_EQ(ReadHeader(window), header);
+    // Nothing was copied into the mail's folder.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((MailDirectory(folder) + L"Attach\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::wstring copied;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
+            copied += std::wstring(found.cFileName) + L" ";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(copied, L"") << Utf8Of(copied);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, HostileMail>>& info) {

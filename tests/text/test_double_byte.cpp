@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TextFixture.h"
+#include "text/ExtSjis.h"
 #include "document/MailCharset.h"
 
 namespace {
@@ -93,6 +94,19 @@ TEST_F(ConversionTest, IsoRunsAreEscapedUnderOtherCharsets) {
         EXPECT_EQ(Convert(run, kLinkNone, row), "\x1b$B&lt;b&gt;&#34;x=&#34;&amp;\x1b(B") << row;
         const std::string html = Convert("\x02\x1b$B\"x=\"\x02", kLinkMarked, row);
         EXPECT_EQ(html, Anchor("mailto:\x1b$B&#34;x=&#34;", "\x1b$B&#34;x=&#34;")) << row;
+        // An escape standing for a quote, in a run inside a link, closes no href either.
+        char quote[kEscapeLength];
+        EncodeTextEscape(quote, L'"');
+        const std::string q(quote, kEscapeLength);
+        EXPECT_EQ(Convert("\x02\x1b$B" + q + "><b>\x02", kLinkMarked, row),
+                  Anchor("mailto:\x1b$B&#34;&gt;&lt;b&gt;", "\x1b$B&#34;&gt;&lt;b&gt;"))
+            << row;
+        EXPECT_EQ(Convert("\x02"
+                          "a" +
+                              q + "b\x02",
+                          kLinkMarked, row),
+                  Anchor("mailto:a&#34;b", "a&#34;b"))
+            << row;
     }
 }
 

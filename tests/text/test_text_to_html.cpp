@@ -87,12 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, TextRules,
-    ::testing::Values(Case{"EscapeThenSpecial", Escape(0x00E9) + "<", Escape(0x00E9) + "&lt;"},
-                      Case{"EscapeOfSpace", Escape(0x3000) + " " + Escape(0x00A0),
-                           Escape(0x3000) + " " + Escape(0x00A0)},
-                      Case{"EscapeBesideAddress", "a" + Escape(0x00E9) + "b@example.jp",
-                           "a" + Escape(0x00E9) +
-                               "<a href=\"mailto:b@example.jp\">b@example.jp</a>"}),
+    ::testing::Values(
+        Case{"EscapeThenSpecial", Escape(0x00E9) + "<", Escape(0x00E9) + "&lt;"},
+        Case{"EscapeOfSpace", Escape(0x3000) + " " + Escape(0x00A0),
+             Escape(0x3000) + " " + Escape(0x00A0)},
+        Case{"EscapeBesideAddress", "a" + Escape(0x00E9) + "b@example.jp",
+             "a" + Escape(0x00E9) + "<a href=\"mailto:b@example.jp\">b@example.jp</a>"},
+        // Whoever reads the page turns an escape into its character: one that
+        // stands for a character of markup is written as that character's entity.
+        Case{"EscapesOfSpecialsAreEntities",
+             Escape('<') + "b" + Escape('>') + Escape('"') + Escape('&'), "&lt;b&gt;&#34;&amp;"},
+        Case{"EscapeOfOtherAsciiStays", Escape('a') + Escape(0xFF1C), Escape('a') + Escape(0xFF1C)},
+        Case{"HexEscapesOfSpecialsAreEntities", "\x1au003cb\x1au003E\x1Au0022", "&lt;b&gt;&#34;"},
+        Case{"HexEscapeOfOtherStays", "\x1au0041\x1au00", "\x1au0041\x1au00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionTest, EscapeFlagIsALeadByte) {

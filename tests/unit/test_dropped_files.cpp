@@ -253,6 +253,25 @@ TEST_F(DropTest, DecodedFileIsListedHandedOverAndDeleted) {
     EXPECT_EQ(Received().size(), 1u);
 }
 
+// A file name may hold commas, and digits between them: the size is the number before the data.
+TEST_F(DropTest, NamesWithCommasArriveWhole) {
+    struct Case {
+        const wchar_t* message;
+        const wchar_t* name;
+    } cases[] = {
+        {L"a,b.txt,3,data:text/plain;base64,TWFu", L"a,b.txt"},
+        {L"1,2,3.txt,3,data:text/plain;base64,TWFu", L"1,2,3.txt"},
+        {L"x,,3,data:text/plain;base64,TWFu", L"x,"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnFileDropped(&record_, c.message), 0);
+        EXPECT_EQ(ReadFileBytes(TempPath(c.name)), "Man") << c.message;
+        ASSERT_TRUE(TakeReadyMessage()) << c.message;
+        HandOverDroppedFiles(record_.window);
+        EXPECT_EQ(Received().back(), std::vector<std::wstring>{TempPath(c.name)}) << c.message;
+    }
+}
+
 TEST_F(DropTest, ASecondDropReplacesAFileNeverHandedOver) {
     OnFileDropped(&record_, L"first.bin,1,data:application/octet-stream;base64,QQ==");
     OnFileDropped(&record_, L"second.bin,2,data:application/octet-stream;base64,QUI=");

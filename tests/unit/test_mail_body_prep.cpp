@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/MailBodyPrep.h"
+#include "text/ExtSjis.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ TEST(InjectStyleSheet, PutsTheStyleBlockIntoTheHeadOrANewHead) {
          "<!DOCTYPE html><html><head><style>\r\n<!--\r\np{margin:0}-->", 0},
         {"<!-- never closed <head>", "<head>\r\n" + kBlock + "</head>\r\n<!-- never closed <head>",
          1},
+        // A declaration that never ends is none: the block behind it would become part of it.
+        {"<!DOCTYPE html", "<head>\r\n" + kBlock + "</head>\r\n<!DOCTYPE html", 1},
         {"<headline>", "<head>\r\n" + kBlock + "</head>\r\n<headline>", 1},
         {"<html lang=ja>\r\n<body>x",
          "<html lang=ja>\r\n<head>\r\n" + kBlock + "</head>\r\n<body>x", 1},
@@ -297,6 +300,27 @@ TEST(DisarmRefresh, PrefixesEveryRefreshDirectiveAndRearmTakesItBack) {
         {"<meta name=\"refresh\" content=\"0\">", "<meta name=\"refresh\" content=\"0\">"},
         {"\x82<meta http-equiv=refresh>", "\x82<meta http-equiv=refresh>"},  // "<" is a 2nd byte
         {"<meta http-equiv=\"refresh", "<meta http-equiv=\"refresh"},        // never ends: dropped
+        // A form feed separates like any blank.
+        {"<meta\fhttp-equiv=\"refresh\">", "<meta\fhttp-equiv=\"x-pmh-refresh\">"},
+        {"<meta http-equiv\f=\frefresh\fcontent=0>",
+         "<meta http-equiv\f=\fx-pmh-refresh\fcontent=0>"},
+        // A mail's own value that looks disarmed gains a prefix as well, so the save gives it
+        // back as it was instead of a live directive.
+        {"<meta http-equiv=\"x-pmh-refresh\">", "<meta http-equiv=\"x-pmh-x-pmh-refresh\">"},
+        {"<meta http-equiv=x-pmh-x-pmh-Refresh>", "<meta http-equiv=x-pmh-x-pmh-x-pmh-Refresh>"},
+        {"<meta http-equiv=\"x-pmh-\">", "<meta http-equiv=\"x-pmh-\">"},
+        {"<meta http-equiv=\"X-PMH-refresh\">", "<meta http-equiv=\"X-PMH-refresh\">"},
+        // A meta tag that a walk from an earlier "<meta" would take for part of a quoted value
+        // (in a comment, in another tag's attribute) is a tag to the browser all the same.
+        {"<!-- <meta content=' --><meta http-equiv=refresh>'>",
+         "<!-- <meta content=' --><meta http-equiv=x-pmh-refresh>'>"},
+        {"<meta charset=x><img alt=\"<meta content='\"><meta http-equiv=\"refresh\">'>",
+         "<meta charset=x><img alt=\"<meta content='\"><meta http-equiv=\"x-pmh-refresh\">'>"},
+        {"<meta content='<meta a=\"' http-equiv=refresh>",
+         "<meta content='<meta a=\"' http-equiv=x-pmh-refresh>"},
+        // Behind a meta tag, any such attribute is taken; it comes back as it was.
+        {"<meta charset=x><p http-equiv=\"refresh\">",
+         "<meta charset=x><p http-equiv=\"x-pmh-refresh\">"},
     };
     for (const Case& c : cases) {
         CAddBuffer html = Buffer(c.in);
@@ -305,6 +329,41 @@ TEST(DisarmRefresh, PrefixesEveryRefreshDirectiveAndRearmTakesItBack) {
         EXPECT_EQ(changed, c.in == c.disarmed ? 0 : 1) << c.in;
         EXPECT_EQ(RearmRefresh(html), changed) << c.in;
         EXPECT_EQ(Text(html), c.in) << c.in;
+    }
+}
+
+// Markup spelled with escapes is what the engine reads: written as characters before the body's
+// steps, a refresh or a conditional comment spelled so is found like any other.
+TEST(WriteAsciiEscapesAsCharacters, WritesWhatTheEngineReadsAsMarkupAsCharacters) {
+    char lt[kEscapeLength], gt[kEscapeLength], kana[kEscapeLength], esc[kEscapeLength];
+    EncodeTextEscape(lt, L'<');
+    EncodeTextEscape(gt, L'>');
+    EncodeTextEscape(kana, 0x3042);
+    EncodeTextEscape(esc, 0x1B);
+    const std::string binaryLt(lt, kEscapeLength), binaryGt(gt, kEscapeLength);
+    const std::string binaryKana(kana, kEscapeLength), binaryEsc(esc, kEscapeLength);
+    struct Case {
+        std::string in, out;
+        int written;
+    } cases[] = {
+        {"\x1au003Cmeta http-equiv=refresh\x1AU003e", "<meta http-equiv=refresh\x1AU003e", 1},
+        {"\x1au003cmeta\x1au0009http-equiv=refresh\x1au003E", "<meta\thttp-equiv=refresh>", 3},
+        {binaryLt + "![if !vml]" + binaryGt + "x", "<![if !vml]>x", 2},
+        // Escapes of other characters, of the escape byte and of ESC stay as they are.
+        {binaryKana + "\x1au3042", binaryKana + "\x1au3042", 0},
+        {"\x1au001Au003C" + binaryEsc + "$B", "\x1au001Au003C" + binaryEsc + "$B", 0},
+        {"\x1au0000\x1au007F", "\x1au0000\x1au007F", 0},
+        // A lead byte takes the escape byte for its second byte, as the engine reads it; a cut
+        // escape is none.
+        {"\x82\x1au003C", "\x82\x1au003C", 0},
+        {"a\x1au003", "a\x1au003", 0},
+        {"\x1au003", "\x1au003", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        CAddBuffer html = Buffer(c.in);
+        EXPECT_EQ(WriteAsciiEscapesAsCharacters(html), c.written) << c.in;
+        EXPECT_EQ(Text(html), c.out) << c.in;
     }
 }
 
