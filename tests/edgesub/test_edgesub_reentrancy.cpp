@@ -19,8 +19,8 @@ namespace edgesub_reentrancy {
 
 using edgesub_harness::BlockPage;
 using edgesub_harness::EdgeInstance;
-using edgesub_harness::TakeBstr;
 using edgesub_harness::PumpUntil;
+using edgesub_harness::TakeBstr;
 using pmtest::ScopedWaitClock;
 using pmtest::WaitClock;
 
@@ -32,7 +32,6 @@ class ClientWindow : public pmtest::CallWatchWindow {
 public:
     ClientWindow() : CallWatchWindow(kClientMessage, false) {}
 };
-
 
 TEST(Reentrancy, ClientMessagesQueuedDuringATableCallRunAfterIt) {
     EdgeInstance edge;
@@ -50,17 +49,8 @@ TEST(Reentrancy, ClientMessagesQueuedDuringATableCallRunAfterIt) {
         // its answer.
         BlockPage(edge, 500);
         ScopedWaitClock frozen(WaitClock::kFrozen);
-        std::thread poster;
-        if (c.fromAnotherThread) {
-            poster = std::thread([&frozen, &client] {
-                // The call waits once it has looked at its clock.
-                const DWORD since = GetTickCount();
-                while (frozen.Reads() == 0 && GetTickCount() - since < 30000) Sleep(2);
-                PostMessageW(client.Handle(), kClientMessage, 0, 0);
-            });
-        } else {
-            PostMessageW(client.Handle(), kClientMessage, 0, 0);
-        }
+        std::thread poster =
+            pmtest::PostDuringWait(frozen, c.fromAnotherThread, client.Handle(), kClientMessage);
         client.inCall = true;
         const std::wstring body = TakeBstr(edge.T().GetBodyInnerHTML(edge.Handle()));
         client.inCall = false;

@@ -67,17 +67,8 @@ TEST(IeViewReentrancy, HostMessagesQueuedDuringADocumentCallRunAfterIt) {
         ASSERT_TRUE(view) << std::hex << hr;
         BlockPage(view.get(), 700);
         ScopedWaitClock counted(WaitClock::kReal);
-        std::thread poster;
-        if (c.fromAnotherThread) {
-            poster = std::thread([&counted, &host] {
-                // The call waits once it has looked at its clock.
-                const DWORD since = GetTickCount();
-                while (counted.Reads() == 0 && GetTickCount() - since < 30000) Sleep(2);
-                PostMessageW(host.Handle(), kHostMessage, 0, 0);
-            });
-        } else {
-            PostMessageW(host.Handle(), kHostMessage, 0, 0);
-        }
+        std::thread poster =
+            pmtest::PostDuringWait(counted, c.fromAnotherThread, host.Handle(), kHostMessage);
         std::wstring body;
         host.inCall = true;
         EXPECT_HRESULT_SUCCEEDED(view->GetDocument()->GetBodyInnerHtml(&body));

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
 
 namespace pmtest {
 
@@ -84,5 +85,21 @@ public:
     // Clock time between the first and the last look.
     DWORD Elapsed() const { return WaitClock::Get().last - WaitClock::Get().first; }
 };
+
+// Posts message to window: at once, or (fromAnotherThread) from a thread of its own as soon as a
+// wait of the layer has looked at clock, so that it arrives while that wait runs. Join the
+// returned thread (not joinable when the message was posted at once).
+inline std::thread PostDuringWait(const ScopedWaitClock& clock, bool fromAnotherThread, HWND window,
+                                  UINT message) {
+    if (!fromAnotherThread) {
+        PostMessageW(window, message, 0, 0);
+        return std::thread();
+    }
+    return std::thread([&clock, window, message] {
+        const DWORD since = GetTickCount();
+        while (clock.Reads() == 0 && GetTickCount() - since < 30000) Sleep(2);
+        PostMessageW(window, message, 0, 0);
+    });
+}
 
 }  // namespace pmtest
