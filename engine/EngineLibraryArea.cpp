@@ -24,7 +24,9 @@ struct OwnedBstr {
 
 // A document the page is still busy with (a large or deeply nested one, on a busy machine) can
 // outlast the engine's script wait, which then answers nothing; a save that gave up there
-// would hand the host no mail, so a read is tried a few times.
+// would hand the host no mail, so the save's read of the document is tried a few times. (The
+// body reads of the picture check run on a timer and stay single: a busy page must not hold
+// the user interface three times as long.)
 constexpr int kReadAttempts = 3;
 
 template <typename Read>
@@ -89,7 +91,7 @@ public:
         if (caretElement) return kAreaCannot;
         if (!Engine()) return E_FAIL;
         OwnedBstr body;
-        body.text = ReadPersistently([&] { return Engine()->GetBodyInnerHTML(instance_); });
+        body.text = Engine()->GetBodyInnerHTML(instance_);
         if (!body.text) return E_FAIL;
         html->assign(body.text, SysStringLen(body.text));
         return S_OK;
