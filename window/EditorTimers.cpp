@@ -1,4 +1,4 @@
-// The editor window's timers, its command message and the dropped-file hand-over.
+// The editor window's timers and the dropped-file hand-over.
 #include "document/MailSession.h"
 #include "process/AnsiBridge.h"
 #include "document/DroppedFiles.h"
@@ -48,16 +48,10 @@ LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
         case kTimerImageCheck: OnImageCheck(editor); break;
         case kTimerEngineTab: HandleEngineTab(editor, false); break;
         case kTimerEngineShiftTab: HandleEngineTab(editor, true); break;
-        // The toolbar refresh (100) needs the toolbar; without it the tick has nothing to do.
-        // Printing (103, 104) is never armed yet.
+        // The toolbar refresh (100) is not armed yet. Printing (103, 104) is never armed yet.
         default: break;
     }
     return 0;
-}
-
-LRESULT OnEditorCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    // Toolbar, colour and combo-box commands arrive here once the toolbar exists.
-    return Bridge().DefWindowProc(hwnd, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT OnEditorDroppedFileReady(HWND hwnd) {
