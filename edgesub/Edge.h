@@ -86,11 +86,14 @@ public:
 
     // Waits (EdgeWaits.cpp).
     int WaitWebViewReady();
-    int WaitScriptDone();
+    // A script gets a second, then one more slice; a longer patience keeps waiting up to that
+    // many milliseconds (the wait cursor shown).
+    int WaitScriptDone(DWORD patienceMs = 0);
     // Runs a script and waits for it: the outcome, or null when the view refused the script
     // (then waitWhenRefused says whether to wait out the time anyway, as a script that never
     // completes would).
-    std::shared_ptr<ScriptOutcome> RunWaited(const wchar_t* script, bool waitWhenRefused = true);
+    std::shared_ptr<ScriptOutcome> RunWaited(const wchar_t* script, bool waitWhenRefused = true,
+                                             DWORD patienceMs = 0);
     // Fire and forget.
     bool RunScript(const wchar_t* script);
     // Asynchronous command: busy until the script completes.

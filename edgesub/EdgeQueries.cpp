@@ -50,9 +50,12 @@ int CEdge::NextPrevPage(bool next, bool smooth) {
     return BeginsWithOne(RunWaited(script.c_str()));
 }
 
+// The source is what a save writes: a large mail on a busy machine takes the page longer than a
+// script's usual second and a half to serialise and send, and giving up then would hand the host
+// an empty mail. This read waits as long as a page may take to start.
 BSTR CEdge::GetDocumentSourceBSTR() {
     if (!view) return nullptr;
-    auto outcome = RunWaited(kDocumentSourceScript);
+    auto outcome = RunWaited(kDocumentSourceScript, true, kDocumentReadPatienceMs);
     if (!outcome || !outcome->done) return nullptr;
     return SysAllocStringLen(outcome->json.data(), static_cast<UINT>(outcome->json.size()));
 }

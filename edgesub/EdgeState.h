@@ -29,6 +29,9 @@ struct EdgeProcess {
 EdgeProcess& State();
 
 constexpr int32_t kDetailDesignMode = 4;
+// How long a read of the whole document may take before it is given up (as long as a view's
+// start may).
+constexpr DWORD kDocumentReadPatienceMs = 30000;
 
 inline void SetLastErrorCode(uint32_t code) { State().lastError = code; }
 inline void Mark(int32_t marker) { State().marker = marker; }

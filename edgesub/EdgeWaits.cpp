@@ -36,7 +36,7 @@ int CEdge::WaitWebViewReady() {
     return view ? 1 : 0;
 }
 
-int CEdge::WaitScriptDone() {
+int CEdge::WaitScriptDone(DWORD patienceMs) {
     std::shared_ptr<EdgeLife> lifeRecord = life;
     waiting = 1;
     HCURSOR previous = nullptr;
@@ -47,7 +47,9 @@ int CEdge::WaitScriptDone() {
         },
         [&](DWORD elapsed) {
             // After the first second the wait cursor shows, and the script gets one more slice.
-            if (cursorShown) return elapsed < kScriptCursorMs + kScriptSliceMs;
+            if (cursorShown) {
+                return elapsed < kScriptCursorMs + kScriptSliceMs || elapsed < patienceMs;
+            }
             if (elapsed >= kScriptCursorMs) {
                 previous = SetCursor(LoadCursorW(nullptr, kWaitCursor));
                 cursorShown = true;
@@ -60,7 +62,8 @@ int CEdge::WaitScriptDone() {
     return finished ? 1 : 0;
 }
 
-std::shared_ptr<ScriptOutcome> CEdge::RunWaited(const wchar_t* script, bool waitWhenRefused) {
+std::shared_ptr<ScriptOutcome> CEdge::RunWaited(const wchar_t* script, bool waitWhenRefused,
+                                                DWORD patienceMs) {
     auto outcome = std::make_shared<ScriptOutcome>();
     scriptResult = 0;
     scriptDone = 0;
@@ -79,7 +82,7 @@ std::shared_ptr<ScriptOutcome> CEdge::RunWaited(const wchar_t* script, bool wait
         return nullptr;
     }
     std::shared_ptr<EdgeLife> lifeRecord = life;
-    WaitScriptDone();
+    WaitScriptDone(patienceMs);
     if (!lifeRecord->alive) return nullptr;
     pending_.reset();
     scriptDone = outcome->done ? 1 : 0;

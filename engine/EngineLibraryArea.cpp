@@ -22,21 +22,6 @@ struct OwnedBstr {
     ~OwnedBstr() { SysFreeString(text); }
 };
 
-// A document the page is still busy with (a large or deeply nested one, on a busy machine) can
-// outlast the engine's script wait, which then answers nothing; a save that gave up there
-// would hand the host no mail, so the save's read of the document is tried a few times. (The
-// body reads of the picture check run on a timer and stay single: a busy page must not hold
-// the user interface three times as long.)
-constexpr int kReadAttempts = 3;
-
-template <typename Read>
-BSTR ReadPersistently(Read read) {
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        if (BSTR text = read()) return text;
-    }
-    return nullptr;
-}
-
 bool IsBrowserWidget(HWND window) {
     wchar_t name[64];
     return window != nullptr && GetClassNameW(window, name, 64) > 0 &&
@@ -81,7 +66,8 @@ public:
     HRESULT ReadDocument(std::wstring* html) override {
         if (!Engine()) return E_FAIL;
         OwnedBstr source;
-        source.text = ReadPersistently([&] { return Engine()->GetDocumentSourceBSTR(instance_); });
+        // The engine waits for a busy page itself (as long as a page may take to start).
+        source.text = Engine()->GetDocumentSourceBSTR(instance_);
         if (!source.text) return E_FAIL;
         *html = DecodeJsonString(source.text, SysStringLen(source.text));
         return S_OK;

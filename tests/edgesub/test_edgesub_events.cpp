@@ -113,16 +113,20 @@ TEST_F(Events, NavigationsNeverLeaveAFileDocument) {
                    "<a id='b' href='other.html'>file</a></body></html>"));
     std::wstring here = Url();
     int completed = edge_.Log().navigationCompleted;
+    auto* edge = static_cast<edgesub::CEdge*>(H());
 
+    // Each click's navigation is asked for before it could replace the page: once the filter
+    // has refused it, the page that stays is the answer.
+    unsigned refused = edge->refusedNavigations;
     edge_.Eval(L"document.getElementById('a').click()");
-    PumpFor(700);
+    EXPECT_TRUE(PumpUntil([&] { return edge->refusedNavigations > refused; }));
     EXPECT_EQ(Url(), here) << "a link to the web is cancelled";
+    refused = edge->refusedNavigations;
     edge_.Eval(L"document.getElementById('b').click()");
-    PumpFor(700);
+    EXPECT_TRUE(PumpUntil([&] { return edge->refusedNavigations > refused; }));
     EXPECT_EQ(Url(), here) << "a second file: page is cancelled";
 
-    auto* edge = static_cast<edgesub::CEdge*>(H());
-    const unsigned refused = edge->refusedNavigations;
+    refused = edge->refusedNavigations;
     edge_.Eval(L"(() => { window.__marker = 1; location.reload(); return 1; })()");
     EXPECT_TRUE(PumpUntil([&] { return edge->refusedNavigations > refused; }));
     EXPECT_EQ(edge_.Eval(L"typeof window.__marker"), L"number") << "the reload was refused";
@@ -193,7 +197,8 @@ TEST_F(Events, ReloadKeysNeverReloadWhateverTheClientAnswers) {
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
         SendMessageW(window, WM_KEYDOWN, VK_SHIFT, 0);
-        PumpFor(500);
+        // The page's answer to a script comes after it has handled the keys sent before it.
+        EXPECT_TRUE(PumpUntil([&] { return edge_.Log().keys.size() >= 2; }));
         EXPECT_EQ(edge_.Eval(L"window.__marker"), L"7") << "answer " << answer;
         EXPECT_EQ(edge_.Log().keys,
                   (std::vector<std::pair<int, int>>{{0x100, VK_F5}, {0x100, 'R'}}))

@@ -58,6 +58,34 @@ TEST(Faults, ALateCompletionIsDiscardedAndTheNextWaitWorks) {
     EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<p>late</p>");
 }
 
+// A save reads the whole document: a page still busy after the usual second and a half is
+// waited for (a large mail on a busy machine), and only a page silent for half a minute is given
+// up, its late answer never landing in a later call.
+TEST(Faults, TheDocumentReadWaitsForABusyPageAndGivesUpOnlyAfterHalfAMinute) {
+    ScratchAppData profile;
+    ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
+    EdgeInstance edge;
+    ASSERT_TRUE(edge.Ready());
+    ASSERT_TRUE(edge.Load("<html><body><p>kept</p></body></html>"));
+    BlockPage(edge, 3000);
+    {
+        ScopedWaitClock real(WaitClock::kReal);
+        std::wstring source = TakeBstr(T().GetDocumentSourceBSTR(edge.Handle()));
+        EXPECT_NE(source.find(L"<p>kept</p>"), std::wstring::npos) << source.c_str();
+    }
+    BlockPage(edge, 3000);
+    {
+        // Each look is a second later on the wait's clock: half a minute passes long before the
+        // page is free again.
+        ScopedWaitClock clock(WaitClock::kTicking, 1000);
+        EXPECT_EQ(TakeBstr(T().GetDocumentSourceBSTR(edge.Handle())), L"<null>");
+        EXPECT_GE(clock.Elapsed(), 30000u);
+        EXPECT_LT(clock.Elapsed(), 32000u) << "given up at the first look past the patience";
+    }
+    ScopedWaitClock frozen(WaitClock::kFrozen);
+    EXPECT_EQ(TakeBstr(T().GetBodyInnerHTML(edge.Handle())), L"<p>kept</p>");
+}
+
 TEST(Faults, ABrowserKilledDuringAWaitEndsTheWaitAndLaterCallsFailCleanly) {
     ScratchAppData profile;
     ASSERT_TRUE(profile.Took()) << profile.Describe().c_str();
