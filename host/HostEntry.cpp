@@ -111,10 +111,7 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
 }
 
 int PMCALL GetHtmlEditorVersion() {
-    return barrier::Run("GetHtmlEditorVersion", int{}, [&]() -> int {
-        FileVersion v = ReadModuleFileVersion(LibraryInstance());
-        return v.valid ? v.major * 100 + v.minor * 10 + v.third : 0;
-    });
+    return barrier::Run("GetHtmlEditorVersion", int{}, [&]() -> int { return EditorVersionNumber(); });
 }
 
 }  // extern "C"

@@ -86,3 +86,8 @@ FileVersion ReadModuleFileVersion(HMODULE module) {
     result.valid = true;
     return result;
 }
+
+int EditorVersionNumber() {
+    FileVersion v = ReadModuleFileVersion(LibraryInstance());
+    return v.valid ? v.major * 100 + v.minor * 10 + v.third : 0;
+}

@@ -33,3 +33,6 @@ struct FileVersion {
 };
 // The file version from a module's own version resource, read back from its file.
 FileVersion ReadModuleFileVersion(HMODULE module);
+// The editor's version number as the host reads it: 503 for 5.0.3; 0 when the library carries
+// no version.
+int EditorVersionNumber();

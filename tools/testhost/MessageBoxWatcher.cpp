@@ -6,6 +6,7 @@ namespace {
 
 constexpr int kTextId = 0xFFFF;
 constexpr UINT kSendTimeoutMs = 2000;
+constexpr int kEmptyReadsBelieved = 20;
 constexpr DWORD kPollMs = 5;
 
 // The box runs its own message loop on the thread that showed it; talk to it with a time limit
@@ -110,6 +111,10 @@ void MessageBoxWatcher::Answer(HWND box) {
     if (!button) button = FirstButton(box);
     seen.pressed = button ? GetDlgCtrlID(button) : 0;
     if (!IsWindow(box)) return;  // closed while it was read: what was read may be empty
+    // A box's thread slow to answer (a loaded machine) gives an empty text; the box is read
+    // again on the next looks before an empty text is believed.
+    if (seen.text.empty() && ++emptyReads_[box] < kEmptyReadsBelieved) return;
+    emptyReads_.erase(box);
     {
         // Recorded before pressing: the code that showed the box goes on as soon as it closes.
         std::lock_guard<std::mutex> lock(mutex_);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -61,5 +62,6 @@ private:
     mutable std::condition_variable changed_;
     std::vector<SeenMessageBox> seen_;
     std::set<HWND> answered_;  // boxes pressed already but perhaps not gone yet
+    std::map<HWND, int> emptyReads_;  // boxes whose text read empty so far (watcher thread only)
     std::thread thread_;
 };
