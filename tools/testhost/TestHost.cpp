@@ -60,6 +60,8 @@ void PMCALL SvcWriteLog(const char* text, int callSite) {
 }
 int PMCALL SvcGetHostVersion() { return TestHost::Current().Options().hostVersion; }
 void PMCALL SvcAttachWindow(HWND) {}
+void PMCALL SvcAttachListCombo(HWND combo) { TestHost::Current().listCombos.push_back(combo); }
+void PMCALL SvcAttachFontCombo(HWND combo) { TestHost::Current().fontCombos.push_back(combo); }
 // The character classes of a mail client's link finder. A URL holds the unreserved and reserved
 // characters of RFC 3986 and "%"; an address holds the characters of RFC 5322's dot-atom and "@".
 // Blanks, controls and bytes from 0x80 up (Japanese text) are neither.
@@ -165,8 +167,8 @@ void TestHost::FillServices() {
     Put(s, PmSvcSetStatusText, SvcSetStatusText);
     Put(s, PmSvcWriteLog, SvcWriteLog);
     Put(s, PmSvcGetHostVersion, SvcGetHostVersion);
-    Put(s, PmSvcAttachListCombo, SvcAttachWindow);
-    Put(s, PmSvcAttachFontCombo, SvcAttachWindow);
+    Put(s, PmSvcAttachListCombo, SvcAttachListCombo);
+    Put(s, PmSvcAttachFontCombo, SvcAttachFontCombo);
     Put(s, PmSvcIsUrlChar, SvcIsUrlChar);
     Put(s, PmSvcIsMailAddressChar, SvcIsMailAddressChar);
     Put(s, PmSvcFilterEditorKey, SvcFilterEditorKey);
