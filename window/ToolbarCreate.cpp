@@ -1,5 +1,6 @@
 // Making the toolbar strip of a full-mode editor window and placing it under the header pane.
 #include "PmHtmlEditApi.h"
+#include "platform/ScopedWin.h"
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "window/EditorWindow.h"
@@ -18,6 +19,36 @@ void DestroyStrip(EditorWindow* editor) {
     editor->toolbarHost = editor->toolbar = nullptr;
     editor->fontNameCombo = editor->fontSizeCombo = nullptr;
     editor->toolbarHeight = 0;
+}
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FaceInstalled(const wchar_t* face) {
+    LOGFONTW wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    ScopedScreenDC screen;
+    EnumFontFamiliesExW(screen.get(), &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// The boxes' face: ＭＳ Ｐゴシック where the system has it; elsewhere the system's message font,
+// which every Windows links to its Japanese font, so the face names still show.
+void ChooseUiFace(LOGFONTW* font) {
+    if (FaceInstalled(kUiFontFace)) {
+        lstrcpynW(font->lfFaceName, kUiFontFace, LF_FACESIZE);
+        return;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        lstrcpynW(font->lfFaceName, metrics.lfMessageFont.lfFaceName, LF_FACESIZE);
+    else
+        lstrcpynW(font->lfFaceName, kUiFontFace, LF_FACESIZE);
 }
 
 HWND CreateToolbarControl(HWND host) {
@@ -73,8 +104,8 @@ void CreateBoxes(EditorWindow* editor, const ToolbarMetrics& metrics) {
     LOGFONTW font{};
     font.lfHeight = itemHeight - kUiFontInset;
     font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(font.lfFaceName, kUiFontFace, LF_FACESIZE);
+    font.lfCharSet = SHIFTJIS_CHARSET;  // the face names and the mail's fonts are often Japanese
+    ChooseUiFace(&font);
     editor->uiFont.reset(CreateFontIndirectW(&font));
     for (HWND box : {editor->fontNameCombo, editor->fontSizeCombo}) {
         if (box) SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(editor->uiFont.get()), TRUE);

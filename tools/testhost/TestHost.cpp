@@ -97,8 +97,18 @@ int PMCALL SvcQueryHostOption(int which) {
     return which == 1 ? o.poolingAllowed : which == 2 ? o.hostFlags : 0;
 }
 void PMCALL SvcVoid() {}
-HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
+// The mail client's header font is one for Japanese text: the dialog font with the Shift_JIS
+// character set, which every Windows maps to a face with Japanese glyphs, whatever its locale.
+HFONT PMCALL SvcGetHeaderFont() {
+    static HFONT font = [] {
+        LOGFONTW face{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+        face.lfCharSet = SHIFTJIS_CHARSET;
+        return CreateFontIndirectW(&face);
+    }();
+    return font;
+}
+HFONT PMCALL SvcGetPaneFont(HWND) { return SvcGetHeaderFont(); }
 void PMCALL SvcNotifyAddressFocus(int lost) {
     TestHost::Current().addressFocusCalls.push_back(lost);
 }
