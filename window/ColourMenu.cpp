@@ -7,6 +7,7 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "text/ExtSjis.h"
+#include "text/HexDigit.h"
 #include "window/EditorWindow.h"
 #include "window/ToolbarInternal.h"
 
@@ -167,13 +168,6 @@ void DrawTitleItem(HDC dc, const DRAWITEMSTRUCT& item, int dpi) {
     SelectObject(dc, old);
 }
 
-int HexDigit(wchar_t typed) {
-    if (typed >= L'0' && typed <= L'9') return typed - L'0';
-    if (typed >= L'a' && typed <= L'f') return typed - L'a' + 10;
-    if (typed >= L'A' && typed <= L'F') return typed - L'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 bool MeasureColourMenuItem(HWND host, MEASUREITEMSTRUCT* item) {
@@ -212,7 +206,7 @@ bool DrawColourMenuItem(HWND host, const DRAWITEMSTRUCT* item) {
 }
 
 LRESULT ColourMenuChar(HWND host, wchar_t typed, HMENU menu) {
-    const int digit = HexDigit(typed);
+    const int digit = HexDigitValue(typed);
     if (digit < 0 || !menu) return 0;
     const UINT first = GetMenuItemID(menu, 0);
     if (first != kTextColourTitleId && first != kBackColourTitleId) return 0;
