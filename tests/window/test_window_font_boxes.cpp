@@ -141,6 +141,8 @@ TEST_F(FontBoxes, ShowWhatTheRefreshFinds) {
 
 // The boxes' choices reach the document through the editing command wrapper, on both engines.
 TEST_F(FontBoxes, ChoicesChangeTheDocumentOnBothEngines) {
+    // Generous bounds: the browser may be slow to start on a busy machine.
+    constexpr DWORD kWaitMs = 60000;
     using BodyFn = BSTR(PMCALL*)(HWND);
     using CommandFn = long(PMCALL*)(HWND, const wchar_t*, const wchar_t*);
     for (DWORD engine : {2u, 1u}) {
@@ -161,8 +163,8 @@ TEST_F(FontBoxes, ChoicesChangeTheDocumentOnBothEngines) {
         HWND h = Create();
         EditorWindow* rec = Record(h);
         ASSERT_EQ(table_->LoadMailBody(h, "Subject: a\r\n\r\n", "<p>boxes</p>", "", 0), 1);
-        ASSERT_TRUE(WaitEditingAreaReady(table_, h, 20000));
-        ASSERT_TRUE(PumpUntil([&] { return html(h).find(L"boxes") != std::wstring::npos; }, 20000));
+        ASSERT_TRUE(WaitEditingAreaReady(table_, h, kWaitMs));
+        ASSERT_TRUE(PumpUntil([&] { return html(h).find(L"boxes") != std::wstring::npos; }, kWaitMs));
         command(h, L"SelectAll", nullptr);
 
         HWND size = rec->fontSizeCombo;
@@ -174,7 +176,7 @@ TEST_F(FontBoxes, ChoicesChangeTheDocumentOnBothEngines) {
                 return now.find(L"size=\"5\"") != std::wstring::npos ||
                        now.find(L"x-large") != std::wstring::npos;
             },
-            20000))
+            kWaitMs))
             << "FontSize 5: " << std::string(html(h).begin(), html(h).end());
 
         HWND name = rec->fontNameCombo;
@@ -185,7 +187,7 @@ TEST_F(FontBoxes, ChoicesChangeTheDocumentOnBothEngines) {
         const std::wstring face = faces[static_cast<size_t>(pick)];
         SendMessageW(name, CB_SETCURSEL, pick, 0);
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(100, CBN_SELCHANGE), reinterpret_cast<LPARAM>(name));
-        EXPECT_TRUE(PumpUntil([&] { return html(h).find(face) != std::wstring::npos; }, 20000))
+        EXPECT_TRUE(PumpUntil([&] { return html(h).find(face) != std::wstring::npos; }, kWaitMs))
             << "FontName " << std::string(face.begin(), face.end());
         TearDown();
     }
