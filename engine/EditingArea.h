@@ -60,7 +60,8 @@ public:
     virtual HRESULT WriteBody(bool caretElement, const wchar_t* html) = 0;
     virtual HRESULT ReadBodyOuter(std::wstring* html) = 0;
     // A named editing command of the engine ("Bold", "InsertImage", ...) with its argument in
-    // value (a BSTR, or none); *done, when asked for, as the engine reports it.
+    // value (a BSTR, a 4-byte integer such as the HTML size of "FontSize", or none); *done, when
+    // asked for, as the engine reports it.
     virtual HRESULT ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value,
                                 VARIANT_BOOL* done) = 0;
     // Text at the caret; line breaks become new paragraphs as if typed.

@@ -90,10 +90,16 @@ public:
 
     HRESULT ReadBodyOuter(std::wstring*) override { return kAreaCannot; }
 
-    // The engine answers done or not: S_OK or S_FALSE, never an error code.
+    // The engine answers done or not: S_OK or S_FALSE, never an error code. Its commands take
+    // text only: a number travels as its decimal digits ("FontSize" 3 as "3").
     HRESULT ExecCommand(const wchar_t* name, bool, const VARIANT* value,
                         VARIANT_BOOL* done) override {
+        wchar_t number[16];
         const wchar_t* text = value != nullptr && value->vt == VT_BSTR ? value->bstrVal : nullptr;
+        if (value != nullptr && value->vt == VT_I4) {
+            wsprintfW(number, L"%u", static_cast<unsigned>(value->lVal));
+            text = number;
+        }
         const bool ran = Engine() != nullptr && Engine()->ExecCommandValue(instance_, name, text);
         if (done != nullptr) *done = ran ? VARIANT_TRUE : VARIANT_FALSE;
         return ran ? S_OK : S_FALSE;

@@ -1,15 +1,6 @@
 #include "text/JsonString.h"
 
-namespace {
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "text/HexDigit.h"
 
 std::wstring DecodeJsonString(const wchar_t* literal, size_t length, JsonStringRules rules) {
     std::wstring out;
@@ -36,8 +27,8 @@ std::wstring DecodeJsonString(const wchar_t* literal, size_t length, JsonStringR
             case L'u': {
                 unsigned value = 0;
                 int digits = 0;
-                while (digits < 4 && i + digits < length && HexValue(literal[i + digits]) >= 0) {
-                    value = value << 4 | static_cast<unsigned>(HexValue(literal[i + digits]));
+                while (digits < 4 && i + digits < length && HexDigitValue(literal[i + digits]) >= 0) {
+                    value = value << 4 | static_cast<unsigned>(HexDigitValue(literal[i + digits]));
                     ++digits;
                 }
                 if (digits == 4) {

@@ -35,6 +35,32 @@ pmh_ensure_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# Windows links its user-interface fonts to a Japanese font on every system locale (the
+# FontLink\SystemLink values), so Japanese text shows in dialogs and controls of a
+# non-Japanese Windows too. The session does the same with the Japanese font install-deps brings
+# (Noto Sans CJK JP): the Windows UI faces, and the stand-in Wine draws them with here, are
+# linked to it. Wine rewrites some of these values whenever the prefix runs under another code
+# page than the time before, so they are set once the session's first program has started.
+pmh_link_japanese_font() {
+  local file reg
+  file=$(fc-match -f '%{file}' 'Noto Sans CJK JP:lang=ja' 2>/dev/null)
+  case "$file" in *NotoSansCJK*|*NotoSansJP*) ;; *) return 0 ;; esac
+  reg="$PMH_SESSION_DIR/fontlink.reg"
+  python3 - "$(basename "$file")" "$reg" <<'PY' || return 0
+import sys
+link = sys.argv[1] + ",Noto Sans CJK JP"
+faces = ["Tahoma", "Segoe UI", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+         "MS UI Gothic", "Lucida Sans Unicode", "Arial", "DejaVu Sans"]
+data = ",".join("%02x" % b for b in (link + "\0\0").encode("utf-16-le"))
+lines = ["Windows Registry Editor Version 5.00", "",
+         "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]"]
+lines += ['"%s"=hex(7):%s' % (face, data) for face in faces]
+with open(sys.argv[2], "w", encoding="utf-16") as out:
+    out.write("\r\n".join(lines) + "\r\n")
+PY
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+}
+
 pmh_display_works() {
   [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
@@ -70,6 +96,7 @@ pmh_session_open() {
   # The first program of a session starts Wine's background services, which would inherit and
   # hold that program's output pipes open; start them here with no pipes to hold.
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+  pmh_link_japanese_font
   export PMH_WINE_SESSION="$PMH_SESSION_DIR"
 }
 

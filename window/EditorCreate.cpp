@@ -10,6 +10,7 @@
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
+#include "window/Toolbar.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ void ReviveEditor(EditorWindow* editor, HWND parent, bool bodyOnly) {
     SetParent(hwnd, parent);
     ShowWindow(hwnd, SW_SHOW);
     editor->bodyOnly = bodyOnly;
-    if (!bodyOnly && !editor->headerPane) editor->headerPane = CreateHeaderPane(editor);
+    if (bodyOnly) return;
+    if (!editor->headerPane) editor->headerPane = CreateHeaderPane(editor);
+    if (!editor->toolbarHost) CreateToolbar(editor);
 }
 
 }  // namespace
@@ -110,6 +113,7 @@ LRESULT OnEditorCreate(HWND hwnd, const CREATESTRUCTA* create) {
         editor->addressFieldFocused = false;
     } else {
         editor->headerPane = CreateHeaderPane(editor);
+        CreateToolbar(editor);
     }
     CreateEditingArea(editor);
     return 0;

@@ -4,6 +4,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
+#include "window/Toolbar.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ void LayoutEditorWindow(EditorWindow* editor) {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (height == 0) return;
-    const int top = EditingAreaTop(editor);
-    const int headerHeight = top - editor->toolbarHeight;
+    const int headerHeight = EditingAreaTop(editor) - editor->toolbarHeight;
     if (!editor->bodyOnly && editor->headerPane)
         SetWindowPos(editor->headerPane, nullptr, 0, 0, width, headerHeight, kPlaceFlags);
-    if (!editor->bodyOnly && editor->toolbarHost) {
-        SetWindowPos(editor->toolbarHost, nullptr, 0, headerHeight, width, editor->toolbarHeight,
-                     kPlaceFlags);
-    }
+    if (!editor->bodyOnly)
+        LayoutToolbar(editor, headerHeight);
+    else
+        editor->toolbarHeight = 0;
+    const int top = EditingAreaTop(editor);
     const int areaHeight = height - top > 0 ? height - top : 0;
     if (editor->area) editor->area->Place(0, top, width, areaHeight);
 }
@@ -78,6 +79,8 @@ void ChangeEditorDpi(EditorWindow* editor, int newDpi) {
     editor->headerHeight = ScaleForDpi(editor->headerHeight, newDpi, oldDpi);
     editor->editHeight = ScaleForDpi(editor->editHeight, newDpi, oldDpi);
     editor->lineHeight = ScaleForDpi(editor->lineHeight, newDpi, oldDpi);
+    // The buttons, the boxes and their font follow the new DPI.
+    if (editor->toolbarHost) CreateToolbar(editor);
 
     LayoutEditorWindow(editor);
     SendMessageW(editor->window, WM_TIMER, kTimerToolbarRefresh, 0);

@@ -6,6 +6,7 @@
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
+#include "window/Toolbar.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int SetEditorBodyOnly(EditorWindow* editor, bool bodyOnly) {
         editor->caretAdvance = 0;
     } else {
         if (!editor->headerPane) editor->headerPane = CreateHeaderPane(editor);
+        if (!editor->toolbarHost) CreateToolbar(editor);
         SendMessageW(editor->window, WM_SIZE, SIZE_RESTORED, 1);
         editor->currentField = kFieldFrom;
         editor->addressFieldFocused = false;

@@ -7,6 +7,7 @@
 #include "window/EditorWindowOps.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"
+#include "window/Toolbar.h"
 
 namespace {
 
@@ -187,7 +188,9 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (IsEngineWindow(editor, message->hwnd)) return false;
     switch (message->wParam) {
         case VK_TAB:
-        case VK_RETURN: return OnTabOrEnter(editor, message, pendingEngineTab);
+        case VK_RETURN:
+            if (OnToolbarNameBoxEnter(editor, GetFocus())) return true;
+            return OnTabOrEnter(editor, message, pendingEngineTab);
         case VK_ESCAPE: return OnEscape(editor);
         default: return false;
     }

@@ -22,6 +22,9 @@ void ShowToolbarSize(EditorWindow* editor, int htmlSize);
 void ShowToolbarButtonChecked(EditorWindow* editor, unsigned command, bool checked);
 // The editor window's WM_COMMAND from the font name and size boxes: true when it was theirs.
 bool OnToolbarBoxCommand(EditorWindow* editor, WPARAM wParam, LPARAM lParam);
+// Enter in the font name box (focused is the box or its edit field): applies the typed face,
+// or opens the list at the first face beginning with it. False when the focus is elsewhere.
+bool OnToolbarNameBoxEnter(EditorWindow* editor, HWND focused);
 // Commands 19-22: a box takes the focus and opens its list, or a colour menu opens under its
 // button. 1 when carried out, 0 when refused (no toolbar).
 int RunToolbarCommand(EditorWindow* editor, unsigned command);

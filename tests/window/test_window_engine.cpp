@@ -4,6 +4,7 @@
 
 #include "WindowFixture.h"
 #include "window/EditorWindowOps.h"
+#include "window/ToolbarInternal.h"
 
 namespace window_tests {
 namespace {
@@ -105,10 +106,15 @@ TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
     EditorWindow* rec = Record(h);
     ASSERT_NE(EngineInstanceOf(rec->area.get()), nullptr);
     HWND target = table_->GetEngineWindow(h);
+    // The strip's height is the toolbar's own: its button size and the padding around it.
+    HWND strip = rec->toolbarHost;
+    ASSERT_NE(strip, nullptr);
+    const int stripHeight = ToolbarButtonSize(0, rec->dpi) + 9;
     struct Case {
         bool withPane;
-        int toolbarHeight, expectedTop;
-    } cases[] = {{false, 0, 0}, {true, 24, 84}};
+        bool withStrip;
+        int expectedTop;
+    } cases[] = {{false, false, 0}, {true, true, 60 + stripHeight}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedTop);
         HWND pane = nullptr;
@@ -118,7 +124,7 @@ TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
             rec->headerRect = RECT{0, 0, 1, 60};
         }
         rec->headerPane = pane;
-        rec->toolbarHeight = c.toolbarHeight;
+        rec->toolbarHost = c.withStrip ? strip : nullptr;
         SetWindowPos(h, nullptr, 0, 0, 400 + c.expectedTop, 300, SWP_NOZORDER | SWP_NOMOVE);
         Pump(50);
         RECT area{};
@@ -129,7 +135,7 @@ TEST_F(EngineWindow, LayoutPutsTheEditingAreaBelowHeaderAndToolbar) {
         EXPECT_EQ(area.right, 400 + c.expectedTop);
         EXPECT_EQ(area.bottom, 300);
         rec->headerPane = nullptr;
-        rec->toolbarHeight = 0;
+        rec->toolbarHost = strip;
         if (pane) DestroyWindow(pane);
     }
 }

@@ -8,6 +8,7 @@
 #include "testhost/HostFiles.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindowOps.h"
+#include "window/ToolbarInternal.h"
 
 namespace window_tests {
 namespace {
@@ -40,7 +41,8 @@ TEST_F(WindowLife, CreateMakesAShownChildOfTheHostWithALiveRecord) {
         EXPECT_TRUE(rec->firstFocusAfterLoad);
         EXPECT_TRUE(rec->area != nullptr) << "the editing area inside the editor window";
         EXPECT_EQ(rec->headerPane != nullptr, !c.bodyOnly) << "the header pane in full mode";
-        EXPECT_EQ(rec->toolbarHeight, 0);
+        EXPECT_EQ(rec->toolbarHost != nullptr, !c.bodyOnly) << "the toolbar strip in full mode";
+        EXPECT_EQ(rec->toolbarHeight, c.bodyOnly ? 0 : ToolbarButtonSize(0, rec->dpi) + 9);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "testhost/ColourMenuShot.h"
 #include "testhost/WindowShot.h"
 
 namespace {
@@ -99,6 +100,10 @@ int RunEditWindow(const PmEditorFunctionTable* table, HWND hostWindow,
             }
             printf("screenshot_colours %d\n", CountWindowColours(hostWindow));
         }
+        // A menu that does not open is reported (colour_menu_open 0), not a failure of the run:
+        // the editor may run without toolbar.
+        if (i == 0 && !options.colourMenuShot.empty())
+            ShootColourMenu(hostWindow, editor, options.colourMenuShot);
         if (table->CloseEditorWindow(editor) == 0) {
             printf("edit_window_error close %d\n", i);
             return 10;

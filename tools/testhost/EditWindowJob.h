@@ -14,6 +14,7 @@ struct EditWindowOptions {
     bool requireReady = true;  // fail when the editing area is not ready in time
     DWORD readyTimeoutMs = 20000;
     std::wstring screenshot;  // PNG of the host window with the first editor window
+    std::wstring colourMenuShot;  // PNG of the same with the text colour menu open
 };
 
 // Dispatches the thread's messages for ms milliseconds.

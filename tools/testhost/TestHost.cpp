@@ -60,6 +60,8 @@ void PMCALL SvcWriteLog(const char* text, int callSite) {
 }
 int PMCALL SvcGetHostVersion() { return TestHost::Current().Options().hostVersion; }
 void PMCALL SvcAttachWindow(HWND) {}
+void PMCALL SvcAttachListCombo(HWND combo) { TestHost::Current().listCombos.push_back(combo); }
+void PMCALL SvcAttachFontCombo(HWND combo) { TestHost::Current().fontCombos.push_back(combo); }
 // The character classes of a mail client's link finder. A URL holds the unreserved and reserved
 // characters of RFC 3986 and "%"; an address holds the characters of RFC 5322's dot-atom and "@".
 // Blanks, controls and bytes from 0x80 up (Japanese text) are neither.
@@ -95,8 +97,18 @@ int PMCALL SvcQueryHostOption(int which) {
     return which == 1 ? o.poolingAllowed : which == 2 ? o.hostFlags : 0;
 }
 void PMCALL SvcVoid() {}
-HFONT PMCALL SvcGetHeaderFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-HFONT PMCALL SvcGetPaneFont(HWND) { return nullptr; }
+// The mail client's header font is one for Japanese text: the dialog font with the Shift_JIS
+// character set, which every Windows maps to a face with Japanese glyphs, whatever its locale.
+HFONT PMCALL SvcGetHeaderFont() {
+    static HFONT font = [] {
+        LOGFONTW face{};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+        face.lfCharSet = SHIFTJIS_CHARSET;
+        return CreateFontIndirectW(&face);
+    }();
+    return font;
+}
+HFONT PMCALL SvcGetPaneFont(HWND) { return SvcGetHeaderFont(); }
 void PMCALL SvcNotifyAddressFocus(int lost) {
     TestHost::Current().addressFocusCalls.push_back(lost);
 }
@@ -165,8 +177,8 @@ void TestHost::FillServices() {
     Put(s, PmSvcSetStatusText, SvcSetStatusText);
     Put(s, PmSvcWriteLog, SvcWriteLog);
     Put(s, PmSvcGetHostVersion, SvcGetHostVersion);
-    Put(s, PmSvcAttachListCombo, SvcAttachWindow);
-    Put(s, PmSvcAttachFontCombo, SvcAttachWindow);
+    Put(s, PmSvcAttachListCombo, SvcAttachListCombo);
+    Put(s, PmSvcAttachFontCombo, SvcAttachFontCombo);
     Put(s, PmSvcIsUrlChar, SvcIsUrlChar);
     Put(s, PmSvcIsMailAddressChar, SvcIsMailAddressChar);
     Put(s, PmSvcFilterEditorKey, SvcFilterEditorKey);

@@ -57,6 +57,8 @@ public:
     std::vector<std::string> openedUrls;
     std::vector<int> modified;
     int liveAddressHelpers = 0;
+    std::vector<HWND> listCombos;  // the combo boxes handed to the host's combo services
+    std::vector<HWND> fontCombos;
 
     // What the editor sent to the host window and asked of the host.
     std::vector<int> hostCommands;                        // WM_COMMAND ids

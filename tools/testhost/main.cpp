@@ -2,7 +2,8 @@
 //   PmTestHost.exe [--editor-dir DIR] [--english 0|1] [--host-version N] [--no-optional]
 //                  [--convert-text FILE --html-out FILE [--charset N]]
 //                  [--macro-executing]
-//                  [--edit-window [--engine N] [--screenshot FILE.png] [--windows N] [--no-ready]]
+//                  [--edit-window [--engine N] [--screenshot FILE.png] [--colour-menu-shot FILE.png]
+//                   [--windows N] [--no-ready]]
 //                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
 //                   [--shot-before FILE.png] [--shot-after FILE.png] [--engine N]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
@@ -64,6 +65,8 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.window.engine = _wtoi(argv[++i]);
         } else if (arg == L"--screenshot" && hasValue) {
             a.window.screenshot = argv[++i];
+        } else if (arg == L"--colour-menu-shot" && hasValue) {
+            a.window.colourMenuShot = argv[++i];
         } else if (arg == L"--windows" && hasValue) {
             a.window.windows = _wtoi(argv[++i]);
         } else if (arg == L"--no-ready") {

@@ -1,0 +1,12 @@
+// A picture of the editor's text colour menu, opened the way a user opens it: a click on the
+// toolbar's drop-down button.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Clicks the text colour button of the editor window's toolbar and, once the menu is open,
+// pictures the host window with it (PNG) and closes it. Prints "colour_menu_open 0/1" and, when
+// open, "colour_menu_items N". False when no picture was written.
+bool ShootColourMenu(HWND hostWindow, HWND editorWindow, const std::wstring& pngPath);
