@@ -5,6 +5,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
+#include "window/HostCommands.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"
 
@@ -72,25 +73,6 @@ void MoveToField(EditorWindow* editor, int field, bool pendingEngineTab) {
     editor->engineTabPending = false;
     editor->tabTick = StampTick();
     SynthesizeTab();
-}
-
-// Esc with a selection in the editing area: the selection goes, the caret stays. Ctrl is shown
-// released meanwhile, so the engine does not take the command for a Ctrl combination.
-void RemoveSelection(EditorWindow* editor) {
-    BYTE keys[256] = {};
-    const bool haveState = GetKeyboardState(keys) != FALSE;
-    const bool ctrl = haveState && (keys[VK_CONTROL] & 0x80) != 0;
-    if (ctrl) {
-        keys[VK_CONTROL] &= ~0x80;
-        SetKeyboardState(keys);
-    }
-    ExecEditingCommand(editor, L"Unselect", 0, nullptr, nullptr);
-    editor->caretClickDone = false;
-    FocusEditingArea(editor, false);
-    if (ctrl) {
-        keys[VK_CONTROL] |= 0x80;
-        SetKeyboardState(keys);
-    }
 }
 
 bool IsToolbarCombo(const EditorWindow* editor, HWND window) {
@@ -184,7 +166,11 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
     const bool pendingEngineTab = editor->engineTabPending;
     if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
-    if (IsEngineWindow(editor, message->hwnd)) return false;
+    if (IsEngineWindow(editor, message->hwnd)) {
+        // Delete goes through the editor, which offers to drop the attachments of the pictures
+        // it takes away (Shift+Delete cuts).
+        return message->wParam == VK_DELETE && DeleteSelection(editor, KeyDown(VK_SHIFT)) != 0;
+    }
     switch (message->wParam) {
         case VK_TAB:
         case VK_RETURN: return OnTabOrEnter(editor, message, pendingEngineTab);
@@ -235,4 +221,23 @@ void HandleEngineTab(EditorWindow* editor, bool shift) {
     RestoreEditorFocusNow(editor);
     editor->engineTabPending = true;
     editor->tabTick = 0;
+}
+
+// Esc with a selection in the editing area: the selection goes, the caret stays. Ctrl is shown
+// released meanwhile, so the engine does not take the command for a Ctrl combination.
+void RemoveSelection(EditorWindow* editor) {
+    BYTE keys[256] = {};
+    const bool haveState = GetKeyboardState(keys) != FALSE;
+    const bool ctrl = haveState && (keys[VK_CONTROL] & 0x80) != 0;
+    if (ctrl) {
+        keys[VK_CONTROL] &= ~0x80;
+        SetKeyboardState(keys);
+    }
+    ExecEditingCommand(editor, L"Unselect", 0, nullptr, nullptr);
+    editor->caretClickDone = false;
+    FocusEditingArea(editor, false);
+    if (ctrl) {
+        keys[VK_CONTROL] |= 0x80;
+        SetKeyboardState(keys);
+    }
 }
