@@ -54,7 +54,9 @@ TEST(FontState, ReadsTheEngineLibrarysText) {
         ParseFontFaceSize(c.text, &format);
         EXPECT_EQ(format.noFont, c.noFont);
         EXPECT_EQ(format.hasFace, c.face != nullptr);
-        if (c.face) EXPECT_EQ(format.face, c.face);
+        if (c.face) {
+            EXPECT_EQ(format.face, c.face);
+        }
         EXPECT_EQ(format.points, c.points);
         EXPECT_EQ(format.hasStyle, c.hasStyle);
         EXPECT_EQ(format.bold, c.bold);
