@@ -46,7 +46,8 @@ void OnHookInit(HWND dialog, const CHOOSEFONTW* choose) {
         for (int size = 1; size <= 7; ++size) {
             wchar_t text[8];
             BoundedPrintfW(text, 8, L"%d", PointsOfHtmlSize(size));
-            const int index = static_cast<int>(SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+            // Inserted, not added: a sorting box would put "8" after "36".
+            const int index = static_cast<int>(SendMessageW(box, CB_INSERTSTRING, size - 1, reinterpret_cast<LPARAM>(text)));
             if (PointsOfHtmlSize(size) * 10 == choose->iPointSize) select = index;
             if (PointsOfHtmlSize(size) == 12) twelve = index;
         }

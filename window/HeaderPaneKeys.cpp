@@ -88,6 +88,13 @@ bool IsEngineWindow(const EditorWindow* editor, HWND window) {
     return editor->area && editor->area->IsContentWindow(window);
 }
 
+// A window of the editing area: its own, one inside it, or the engine's content window.
+bool InEditingArea(const EditorWindow* editor, HWND window) {
+    if (!editor->area || !window) return false;
+    HWND area = editor->area->Window();
+    return IsEngineWindow(editor, window) || (area && (window == area || IsChild(area, window)));
+}
+
 // Any Tab ends the hand-over of a Tab the editor synthesized; the synthesized one itself, coming
 // back through the host's loop, is swallowed. True when the Tab is to be swallowed.
 bool EndSynthesizedTab(EditorWindow* editor) {
@@ -166,11 +173,11 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
     const bool pendingEngineTab = editor->engineTabPending;
     if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
-    if (IsEngineWindow(editor, message->hwnd)) {
-        // Delete goes through the editor, which offers to drop the attachments of the pictures
-        // it takes away (Shift+Delete cuts).
-        return message->wParam == VK_DELETE && DeleteSelection(editor, KeyDown(VK_SHIFT)) != 0;
-    }
+    // Delete goes through the editor, which offers to drop the attachments of the pictures it
+    // takes away (Shift+Delete cuts).
+    if (message->wParam == VK_DELETE && InEditingArea(editor, message->hwnd))
+        return DeleteSelection(editor, KeyDown(VK_SHIFT)) != 0;
+    if (IsEngineWindow(editor, message->hwnd)) return false;
     switch (message->wParam) {
         case VK_TAB:
         case VK_RETURN: return OnTabOrEnter(editor, message, pendingEngineTab);

@@ -266,9 +266,9 @@ TEST_P(CommandTest, DeletingAPictureTakesItsAttachmentAway) {
 TEST_P(CommandTest, TheHostsCaretKeysMoveTheCaretWhereTheEngineTakesThem) {
     HWND window = Open(L"<div>aa<b>bb</b></div>");
     ASSERT_NE(window, nullptr);
-    // Ctrl+End, then two to the left: inside the bold text.
+    // Ctrl+End, then one to the left: inside the bold text.
     const int end = table_->ExecEditorCommand(window, 24);
-    const int left = table_->ExecEditorCommand(window, 17) && table_->ExecEditorCommand(window, 17);
+    const int left = table_->ExecEditorCommand(window, 17);
     if (GetParam() == 1) {
         // The engine library takes its keys from its own window only.
         EXPECT_EQ(end, 0);
@@ -315,7 +315,8 @@ protected:
             });
             command(42212);  // a link
         }
-        command(42211);                         // a horizontal line
+        PressKey(window, VK_END, true);  // to the end, as the user's keys
+        command(42211);                  // a horizontal line
         table_->ExecEditorCommand(window, 39);
         command(42214);                          // remove formatting
         table_->ExecEditorCommand(window, 35);  // undo
@@ -332,8 +333,11 @@ TEST_F(CommandSequence, GivesEquivalentDocumentsOnBothEngines) {
     const std::vector<std::wstring> library = Run(1);
     ASSERT_FALSE(ieView.empty());
     EXPECT_EQ(JoinLines(ieView), JoinLines(library));
+    // What the sequence leaves: the link and the line, the formatting removed again by the redo.
     const std::wstring all = JoinLines(ieView);
-    EXPECT_TRUE(Has(all, L"https://example.com/")) << Utf8Of(all);
+    for (const wchar_t* part : {L"https://example.com/", L"<hr>", L"one two", L"three four"})
+        EXPECT_TRUE(Has(all, part)) << Utf8Of(part) << "\n" << Utf8Of(all);
+    EXPECT_FALSE(Has(all, L"<b>")) << Utf8Of(all);
 }
 
 }  // namespace
