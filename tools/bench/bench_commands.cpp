@@ -9,6 +9,9 @@
 //                               with key_to_paint_ms and bare_key_to_paint_ms
 //   refresh_1mb_over_empty, key_to_paint_1mb_over_empty   the 1 MB figures over the empty ones
 //                               (goal: at most 1.5 each)
+// with the absolute milliseconds beside them (refresh_ms, bare_evaluate_ms, bold_ms,
+// bare_execcommand_ms) and refresh_vs_evaluate_1mb. The Bold figure includes the one read of the
+// caret's format that tells the command arrived.
 // The editor is the test copy of the library (fixtures\seam), whose reader of the caret's format
 // tells when the Bold arrived. Each figure compares the best of several runs.
 #include <windows.h>
@@ -217,7 +220,11 @@ int wmain() {
         }
         printf("%srefresh_vs_evaluate %.2f\n", e.prefix, Ratio(small.refresh, small.evaluate));
         printf("%srefresh_vs_evaluate_1mb %.2f\n", e.prefix, Ratio(big.refresh, big.evaluate));
+        printf("%srefresh_ms %.2f\n", e.prefix, small.refresh * 1000);
+        printf("%sbare_evaluate_ms %.2f\n", e.prefix, small.evaluate * 1000);
         printf("%sbold_vs_execcommand %.2f\n", e.prefix, Ratio(small.bold, small.execBold));
+        printf("%sbold_ms %.2f\n", e.prefix, small.bold * 1000);
+        printf("%sbare_execcommand_ms %.2f\n", e.prefix, small.execBold * 1000);
         printf("%skey_to_paint_vs_bare %.2f\n", e.prefix, Ratio(small.keyPaint, small.bareKeyPaint));
         printf("%skey_to_paint_ms %.1f\n", e.prefix, small.keyPaint * 1000);
         printf("%sbare_key_to_paint_ms %.1f\n", e.prefix, small.bareKeyPaint * 1000);
