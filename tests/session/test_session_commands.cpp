@@ -285,6 +285,24 @@ TEST_P(CommandTest, TheHostsCaretKeysMoveTheCaretWhereTheEngineTakesThem) {
     EXPECT_TRUE(window_tests::PumpUntil([&] { return ToolbarFormat(window, &format) && !format.bold; }, 5000));
 }
 
+// After the outdent and list commands the IE view's paragraph at the caret is written as the DIV
+// the editor writes everywhere; the engine library carries these commands out by itself.
+TEST_P(CommandTest, AnOutdentLeavesDivParagraphsOnTheIeView) {
+    HWND window = Open(L"<p>para</p>");
+    ASSERT_NE(window, nullptr);
+    PressKey(window, VK_HOME, true);
+    PressKey(window, VK_RIGHT);
+    Command(window, 42202);
+    if (GetParam() == 2) {
+        EXPECT_TRUE(BodyBecomes(window, [](const std::wstring& body) {
+            return Has(body, L"<div>para</div>") && !Has(body, L"<p>");
+        })) << Utf8Of(BodyHtml(window));
+    } else {
+        window_tests::Pump(500);
+        EXPECT_TRUE(Has(BodyHtml(window), L"<p>para</p>")) << Utf8Of(BodyHtml(window));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommandTest, ::testing::Values(2, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return EngineName(info.param); });
 
