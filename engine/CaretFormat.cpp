@@ -36,7 +36,8 @@ void ReadFace(const wchar_t* text, const wchar_t* bar, CaretFormat* format) {
 int ReadHundredths(const wchar_t* p, const wchar_t* end) {
     if (p >= end || *p < L'0' || *p > L'9') return -1;
     int whole = 0;
-    while (p < end && *p >= L'0' && *p <= L'9' && whole < 100000) whole = whole * 10 + (*p++ - L'0');
+    while (p < end && *p >= L'0' && *p <= L'9' && whole < 100000)
+        whole = whole * 10 + (*p++ - L'0');
     int hundredths = whole * 100;
     if (p < end && *p == L'.') {
         ++p;
@@ -51,7 +52,8 @@ int ReadHundredths(const wchar_t* p, const wchar_t* end) {
 void ReadStyleToken(const wchar_t* p, const wchar_t* end, CaretFormat* format) {
     if (p < end && *p >= L'0' && *p <= L'9') {
         int weight = 0;
-        while (p < end && *p >= L'0' && *p <= L'9' && weight < 10000) weight = weight * 10 + (*p++ - L'0');
+        while (p < end && *p >= L'0' && *p <= L'9' && weight < 10000)
+            weight = weight * 10 + (*p++ - L'0');
         if (weight >= 700) format->bold = true;
         return;
     }
@@ -92,9 +94,13 @@ void StatesFromStyle(CaretFormat* format) {
     if (!format->hasStyle) return;
     for (size_t i = 0; i < format->stateNames.size(); ++i) {
         const wchar_t* name = format->stateNames[i];
-        if (_wcsicmp(name, L"Bold") == 0) format->states[i] = format->bold;
-        else if (_wcsicmp(name, L"Italic") == 0) format->states[i] = format->italic;
-        else if (_wcsicmp(name, L"Underline") == 0) format->states[i] = format->underline;
-        else if (_wcsicmp(name, L"StrikeThrough") == 0) format->states[i] = format->strikeout;
+        if (_wcsicmp(name, L"Bold") == 0)
+            format->states[i] = format->bold;
+        else if (_wcsicmp(name, L"Italic") == 0)
+            format->states[i] = format->italic;
+        else if (_wcsicmp(name, L"Underline") == 0)
+            format->states[i] = format->underline;
+        else if (_wcsicmp(name, L"StrikeThrough") == 0)
+            format->states[i] = format->strikeout;
     }
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ColourMenuItem {
-    UINT id;            // 42300 + n (text colours) or 42400 + n (background colours)
-    const char* name;   // the colour's name from the settings (extended Shift_JIS)
+    UINT id;           // 42300 + n (text colours) or 42400 + n (background colours)
+    const char* name;  // the colour's name from the settings (extended Shift_JIS)
     COLORREF colour;
 };
 

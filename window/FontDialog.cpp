@@ -47,12 +47,14 @@ void OnHookInit(HWND dialog, const CHOOSEFONTW* choose) {
             wchar_t text[8];
             BoundedPrintfW(text, 8, L"%d", PointsOfHtmlSize(size));
             // Inserted, not added: a sorting box would put "8" after "36".
-            const int index = static_cast<int>(SendMessageW(box, CB_INSERTSTRING, size - 1, reinterpret_cast<LPARAM>(text)));
+            const int index = static_cast<int>(
+                SendMessageW(box, CB_INSERTSTRING, size - 1, reinterpret_cast<LPARAM>(text)));
             if (PointsOfHtmlSize(size) * 10 == choose->iPointSize) select = index;
             if (PointsOfHtmlSize(size) == 12) twelve = index;
         }
         SendMessageW(box, CB_SETCURSEL, select >= 0 ? select : twelve, 0);
-        SetPropW(box, kOldProcProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
+        SetPropW(box, kOldProcProperty,
+                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(box, GWLP_WNDPROC)));
         SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizeBoxProc));
     }
     if (HWND strikeout = GetDlgItem(dialog, kStrikeoutBox)) EnableWindow(strikeout, FALSE);
@@ -60,11 +62,11 @@ void OnHookInit(HWND dialog, const CHOOSEFONTW* choose) {
 
 UINT_PTR CALLBACK FontHookProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     return barrier::Run("FontHookProc", UINT_PTR{}, [&]() -> UINT_PTR {
-        if (message == WM_INITDIALOG) OnHookInit(dialog, reinterpret_cast<const CHOOSEFONTW*>(lParam));
+        if (message == WM_INITDIALOG)
+            OnHookInit(dialog, reinterpret_cast<const CHOOSEFONTW*>(lParam));
         return 0;
     });
 }
-
 
 // The font at the caret as the dialog's starting font.
 void InitialFont(EditorWindow* editor, LOGFONTW* font, CHOOSEFONTW* choose) {
@@ -110,10 +112,13 @@ int RunFontDialog(EditorWindow* editor) {
         BoundedPrintfW(size, 4, L"%d", HtmlSizeForTenths(choose.iPointSize));
         ExecEditingCommandText(editor, L"FontSize", size);
     }
-    if (font.lfWeight != before.lfWeight && (font.lfWeight == FW_BOLD || font.lfWeight == FW_NORMAL))
+    if (font.lfWeight != before.lfWeight &&
+        (font.lfWeight == FW_BOLD || font.lfWeight == FW_NORMAL))
         ExecEditingCommandText(editor, L"Bold", nullptr);
-    if ((font.lfItalic != 0) != (before.lfItalic != 0)) ExecEditingCommandText(editor, L"Italic", nullptr);
-    if ((font.lfUnderline != 0) != (before.lfUnderline != 0)) ExecEditingCommandText(editor, L"Underline", nullptr);
+    if ((font.lfItalic != 0) != (before.lfItalic != 0))
+        ExecEditingCommandText(editor, L"Italic", nullptr);
+    if ((font.lfUnderline != 0) != (before.lfUnderline != 0))
+        ExecEditingCommandText(editor, L"Underline", nullptr);
     if (choose.rgbColors != colourBefore) {
         wchar_t hex[8];
         ColourHex(choose.rgbColors, hex);

@@ -11,7 +11,20 @@
 
 namespace {
 
-enum class HostAction { Undo, Redo, SelectAll, Copy, Cut, Paste, Delete, Find, Print, Indent, Outdent, Key };
+enum class HostAction {
+    Undo,
+    Redo,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste,
+    Delete,
+    Find,
+    Print,
+    Indent,
+    Outdent,
+    Key
+};
 
 struct HostEdit {
     unsigned id;
@@ -63,7 +76,9 @@ int Browser(EditorWindow* editor, EditingArea::BrowserCommand command) {
 
 // Printing with the header block replaces this: until then the engine prints the document as
 // far as it can by itself.
-int PrintDocument(EditorWindow* editor) { return Browser(editor, EditingArea::BrowserCommand::Print); }
+int PrintDocument(EditorWindow* editor) {
+    return Browser(editor, EditingArea::BrowserCommand::Print);
+}
 
 // Cut and Delete may take pictures out of the mail: their attachments are offered for removal.
 int RemovingCommand(EditorWindow* editor, const wchar_t* name) {
@@ -99,7 +114,9 @@ int Run(EditorWindow* editor, const HostEdit& edit) {
         case HostAction::Indent: return Named(editor, L"Indent");
         case HostAction::Outdent: return Named(editor, L"Outdent");
         case HostAction::Key:
-            return editor->area->PressCaretKey(edit.key, edit.ctrlDown, edit.releaseShift) == S_OK ? 1 : 0;
+            return editor->area->PressCaretKey(edit.key, edit.ctrlDown, edit.releaseShift) == S_OK
+                       ? 1
+                       : 0;
     }
     return 0;
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool MenuHasItem(HMENU menu, UINT id) { return GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1); }
+bool MenuHasItem(HMENU menu, UINT id) {
+    return GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1);
+}
 
 // The texts go where the checks go, to item first id + row, so the host sees one numbering;
 // a host whose items carry the command ids (42200 + command) gets them there instead.
@@ -63,7 +65,9 @@ int UpdateHostMenu(EditorWindow* editor, HMENU menu, int firstId) {
         if (command.hasState && read) {
             for (size_t i = 0; i < stateCommands.size() && i < format.states.size(); ++i)
                 if (stateCommands[i] == k && format.states[i] >= 0)
-                    CheckMenuItem(menu, id, MF_BYCOMMAND | (format.states[i] == 1 ? MF_CHECKED : MF_UNCHECKED));
+                    CheckMenuItem(
+                        menu, id,
+                        MF_BYCOMMAND | (format.states[i] == 1 ? MF_CHECKED : MF_UNCHECKED));
         }
         if (command.enabledByEngine) {
             bool enabled = true;

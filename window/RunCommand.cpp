@@ -21,7 +21,6 @@ namespace {
 
 constexpr unsigned kWindowIdEnd = kCommandIdBase + kBackColourCommandBase + kColourCount;
 
-
 // The on/off state of a named command at the caret: 1, 0, or -1 when the engine cannot tell.
 int CommandState(EditorWindow* editor, const wchar_t* name) {
     CaretFormat format;
@@ -51,7 +50,8 @@ std::string AskPicturePath(EditorWindow* editor) {
     const CommandInfo& command = *FindCommand(kCmdInsertImage);
     const wchar_t* title = english ? command.listEnglish : L"画像の挿入";
     // One filter entry: its description and its pattern, each ending in a zero, and a last zero.
-    std::wstring filter = english ? L"Image files (*.png;*.jpg;*.jpeg)" : L"画像ファイル (*.png;*.jpg;*.jpeg)";
+    std::wstring filter =
+        english ? L"Image files (*.png;*.jpg;*.jpeg)" : L"画像ファイル (*.png;*.jpg;*.jpeg)";
     filter.append(1, L'\0').append(L"*.png;*.jpg;*.jpeg").append(2, L'\0');
     std::string titleText(wcslen(title) * kEscapeLength + 1, '\0');
     *WideToText(titleText.data(), title, static_cast<int>(wcslen(title))) = 0;
@@ -133,12 +133,15 @@ void AfterCommand(EditorWindow* editor) {
 
 int RunCommand(EditorWindow* editor, unsigned k) {
     HostLog(0, "HtmlEditor: ExecCommand %u", k);
-    const bool textColour = k >= kTextColourCommandBase && k < kTextColourCommandBase + kColourCount;
-    const bool backColour = k >= kBackColourCommandBase && k < kBackColourCommandBase + kColourCount;
+    const bool textColour =
+        k >= kTextColourCommandBase && k < kTextColourCommandBase + kColourCount;
+    const bool backColour =
+        k >= kBackColourCommandBase && k < kBackColourCommandBase + kColourCount;
     if (!FindCommand(k) && !textColour && !backColour) return 0;
     if (!editor->area) return 0;
     bool after = true;
-    const int result = textColour || backColour ? RunColour(editor, k) : RunIndexed(editor, k, &after);
+    const int result =
+        textColour || backColour ? RunColour(editor, k) : RunIndexed(editor, k, &after);
     if (result && after) AfterCommand(editor);
     return result;
 }

@@ -39,5 +39,6 @@ void RefreshToolbar(EditorWindow* editor) {
     if (format.points > 0) ShowToolbarSize(editor, HtmlSizeForPoints(format.points));
     const std::vector<unsigned>& commands = StateCommands();
     for (size_t i = 0; i < commands.size() && i < format.states.size(); ++i)
-        if (format.states[i] >= 0) ShowToolbarButtonChecked(editor, commands[i], format.states[i] == 1);
+        if (format.states[i] >= 0)
+            ShowToolbarButtonChecked(editor, commands[i], format.states[i] == 1);
 }

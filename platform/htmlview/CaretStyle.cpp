@@ -35,8 +35,8 @@ std::wstring FirstFamily(const std::wstring& families) {
     if (start == std::wstring::npos) return L"";
     if (families[start] == L'"' || families[start] == L'\'') {
         const size_t end = families.find(families[start], start + 1);
-        return families.substr(start + 1, end == std::wstring::npos ? std::wstring::npos
-                                                                    : end - start - 1);
+        return families.substr(start + 1,
+                               end == std::wstring::npos ? std::wstring::npos : end - start - 1);
     }
     const size_t end = families.find(L',', start);
     std::wstring face = families.substr(start, end == std::wstring::npos ? end : end - start);
@@ -52,9 +52,8 @@ HRESULT Document::GetCaretStyle(const std::vector<std::wstring>& stateNames, Car
     pmb::Json names = pmb::Json::array();
     for (const std::wstring& name : stateNames) names.push_back(pmb::ToUtf8(name));
     std::wstring json;
-    HRESULT hr = view_->Evaluate(std::wstring(kCaretStyleScript) + L"(" +
-                                     pmb::FromUtf8(names.dump()) + L")",
-                                 &json);
+    HRESULT hr = view_->Evaluate(
+        std::wstring(kCaretStyleScript) + L"(" + pmb::FromUtf8(names.dump()) + L")", &json);
     if (FAILED(hr)) return hr;
     pmb::Json reply = pmb::ParseJson(pmb::ToUtf8(json));
     if (!reply.is_array() || reply.size() != 7 || !reply[0].is_string() || !reply[6].is_array())
@@ -70,7 +69,8 @@ HRESULT Document::GetCaretStyle(const std::vector<std::wstring>& stateNames, Car
     const pmb::Json& rgb = reply[5];
     style->textColor = RGB(rgb[0].get<int>(), rgb[1].get<int>(), rgb[2].get<int>());
     states->clear();
-    for (const pmb::Json& state : reply[6]) states->push_back(state.is_boolean() && state.get<bool>());
+    for (const pmb::Json& state : reply[6])
+        states->push_back(state.is_boolean() && state.get<bool>());
     return S_OK;
 }
 

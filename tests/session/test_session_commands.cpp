@@ -14,7 +14,7 @@
 namespace session_tests {
 namespace {
 
-constexpr int kUrlEdit = 3000;     // the hyperlink dialog's edit
+constexpr int kUrlEdit = 3000;      // the hyperlink dialog's edit
 constexpr int kFontSizeBox = 1138;  // the font dialog's size box
 constexpr int kStrikeoutBox = 1040;
 
@@ -22,7 +22,9 @@ std::string Body(const std::wstring& inner) {
     return "<html><head></head><body>" + MailText(inner) + "</body></html>";
 }
 
-bool Has(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
+bool Has(const std::wstring& text, const wchar_t* part) {
+    return text.find(part) != std::wstring::npos;
+}
 
 class CommandTest : public SessionTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -57,7 +59,9 @@ TEST_P(CommandTest, NumbersOutsideTheCommandSetAreRefusedWithoutTouchingTheMail)
     const struct {
         unsigned id;
         const char* logged;
-    } ids[] = {{42223, "ExecCommand 23"}, {42299, "ExecCommand 99"}, {42316, "ExecCommand 116"},
+    } ids[] = {{42223, "ExecCommand 23"},
+               {42299, "ExecCommand 99"},
+               {42316, "ExecCommand 116"},
                {42399, "ExecCommand 199"}};
     for (const auto& c : ids) {
         Command(window, c.id);
@@ -92,7 +96,9 @@ TEST_P(CommandTest, AHyperlinkNeedsSelectedTextAndStartsFromASelectedAddress) {
         MessageBoxWatcher boxes;
         Command(window, 42212);
         ASSERT_TRUE(boxes.WaitFor(1));
-        EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"ハイパーリンクを設定する前に、対象の文字列を選択してください。"});
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<std::wstring>{
+                      L"ハイパーリンクを設定する前に、対象の文字列を選択してください。"});
         EXPECT_EQ(boxes.Seen()[0].caption, L"HTMLメール編集アドイン");
     }
     EXPECT_FALSE(Has(BodyHtml(window), L"<a")) << "no link without a selection";
@@ -108,8 +114,9 @@ TEST_P(CommandTest, AHyperlinkNeedsSelectedTextAndStartsFromASelectedAddress) {
         EXPECT_TRUE(driver.Done());
     }
     EXPECT_EQ(shown, L"http://example.com/?q=\"a\"") << "the address whole, its quotes included";
-    EXPECT_TRUE(BodyBecomes(window, [](const std::wstring& body) { return Has(body, L"href=\"https://example.org/link\""); }))
-        << Utf8Of(BodyHtml(window));
+    EXPECT_TRUE(BodyBecomes(window, [](const std::wstring& body) {
+        return Has(body, L"href=\"https://example.org/link\"");
+    })) << Utf8Of(BodyHtml(window));
 }
 
 TEST_P(CommandTest, OtherSelectedTextStartsTheLinkEmptyAndCancelChangesNothing) {
@@ -167,7 +174,8 @@ TEST_P(CommandTest, TheFontDialogCancelledChangesNothing) {
 }
 
 TEST_P(CommandTest, TheToolbarReadsTheFormatWhereTheCaretMoves) {
-    HWND window = Open(L"<div>aa<b>bb</b>cc<font size=\"5\">dd</font><font color=\"#ff0000\">ee</font>ff</div>");
+    HWND window = Open(
+        L"<div>aa<b>bb</b>cc<font size=\"5\">dd</font><font color=\"#ff0000\">ee</font>ff</div>");
     ASSERT_NE(window, nullptr);
     const struct {
         int rights;  // caret moves right from the start of the text
@@ -180,7 +188,11 @@ TEST_P(CommandTest, TheToolbarReadsTheFormatWhereTheCaretMoves) {
         for (int i = 0; i < c.rights; ++i) PressKey(window, VK_RIGHT);
         SeamFormat format{};
         const bool read = window_tests::PumpUntil(
-            [&] { return ToolbarFormat(window, &format) && format.bold == c.bold && format.points == c.points; }, 5000);
+            [&] {
+                return ToolbarFormat(window, &format) && format.bold == c.bold &&
+                       format.points == c.points;
+            },
+            5000);
         EXPECT_TRUE(read) << "bold " << format.bold << " points " << format.points;
         EXPECT_EQ(format.states[0], c.bold ? 1 : 0) << "the Bold button's state";
         EXPECT_EQ(format.states[1], 0) << "Italic";
@@ -194,8 +206,10 @@ TEST_P(CommandTest, TheHostMenuIsNamedAndCheckedAlike) {
     PressKey(window, VK_HOME, true);
     PressKey(window, VK_RIGHT);
     SeamFormat format{};
-    ASSERT_TRUE(window_tests::PumpUntil([&] { return ToolbarFormat(window, &format) && format.bold; }, 5000));
-    SendMessageW(host_->ParentWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.Format()), 1);
+    ASSERT_TRUE(window_tests::PumpUntil(
+        [&] { return ToolbarFormat(window, &format) && format.bold; }, 5000));
+    SendMessageW(host_->ParentWindow(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu.Format()),
+                 1);
     wchar_t text[64] = {};
     GetMenuStringW(menu.Format(), HostMenu::kFormatFirstId + 6, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"消し線(&S)") << "row 6 is Strikeout";
@@ -206,7 +220,8 @@ TEST_P(CommandTest, TheHostMenuIsNamedAndCheckedAlike) {
         bool checked;
     } rows[] = {{3, true}, {4, true}, {5, false}, {6, false}, {0, false}, {1, false}};
     for (const auto& r : rows) {
-        const UINT state = GetMenuState(menu.Format(), HostMenu::kFormatFirstId + r.row, MF_BYCOMMAND);
+        const UINT state =
+            GetMenuState(menu.Format(), HostMenu::kFormatFirstId + r.row, MF_BYCOMMAND);
         EXPECT_EQ((state & MF_CHECKED) != 0, r.checked) << "row " << r.row;
     }
     // An item of the menu runs its row's command: row 3 is Bold, which takes the bold away.
@@ -214,7 +229,8 @@ TEST_P(CommandTest, TheHostMenuIsNamedAndCheckedAlike) {
     const std::wstring before = BodyHtml(window);
     host_->modified.clear();
     SendMessageW(host_->ParentWindow(), WM_COMMAND, HostMenu::kFormatFirstId + 3, 0);
-    EXPECT_TRUE(BodyBecomes(window, [&](const std::wstring& body) { return body != before; })) << Utf8Of(before);
+    EXPECT_TRUE(BodyBecomes(window, [&](const std::wstring& body) { return body != before; }))
+        << Utf8Of(before);
     EXPECT_EQ(host_->modified, std::vector<int>{1});
 }
 
@@ -226,14 +242,16 @@ TEST_P(CommandTest, InsertImageGoesThroughTheHostsFileDialog) {
     Command(window, 42213);
     ASSERT_EQ(host_->openDialogTitles.size(), 1u);
     EXPECT_EQ(host_->openDialogTitles[0], MailText(L"画像の挿入"));
-    EXPECT_EQ(host_->openDialogFilters[0], MailText(L"画像ファイル (*.png;*.jpg;*.jpeg)|*.png;*.jpg;*.jpeg|"));
+    EXPECT_EQ(host_->openDialogFilters[0],
+              MailText(L"画像ファイル (*.png;*.jpg;*.jpeg)|*.png;*.jpg;*.jpeg|"));
     EXPECT_TRUE(host_->modified.empty());
     // A picture from outside the mail is inserted and attached.
     const std::wstring dir = host_->BaseFolder() + L"Elsewhere\\";
     CreateDirectoryW(dir.c_str(), nullptr);
     host_->nextOpenFile = MailText(WritePicture(dir + L"chosen.png"));
     Command(window, 42213);
-    EXPECT_TRUE(BodyBecomes(window, [](const std::wstring& body) { return Has(body, L"chosen.png"); }));
+    EXPECT_TRUE(
+        BodyBecomes(window, [](const std::wstring& body) { return Has(body, L"chosen.png"); }));
     EXPECT_NE(CurrentMail().header.find("chosen.png"), std::string::npos) << CurrentMail().header;
     EXPECT_EQ(host_->modified, std::vector<int>{1});
 }
@@ -245,21 +263,25 @@ TEST_P(CommandTest, DeletingAPictureTakesItsAttachmentAway) {
         SCOPED_TRACE(byKey ? "the Delete key" : "the host's Delete command");
         folder_ = MakeMailFolder(byKey ? "deletekey" : "delete");
         WritePicture(MailDirectory(folder_) + L"Attach\\first.png");
-        HWND window = OpenMail(HeaderBlock({"Attach\\first.png"}), Body(L"<div><img src=\"first.png\"></div>"), folder_);
+        HWND window = OpenMail(HeaderBlock({"Attach\\first.png"}),
+                               Body(L"<div><img src=\"first.png\"></div>"), folder_);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(CurrentMail().header.find("X-Attach: Attach\\first.png"), std::string::npos);
         MessageBoxWatcher boxes(IDYES);
         SelectAll(window);
         if (byKey) {
             MSG key{table_->GetEngineWindow(window), WM_KEYDOWN, VK_DELETE, 1, 0, {}};
-            EXPECT_EQ(table_->PreTranslateEditorMessage(window, &key), 1) << "the editor takes the key";
+            EXPECT_EQ(table_->PreTranslateEditorMessage(window, &key), 1)
+                << "the editor takes the key";
         } else {
             EXPECT_EQ(table_->ExecEditorCommand(window, 45), 1);
         }
-        EXPECT_TRUE(BodyBecomes(window, [](const std::wstring& body) { return !Has(body, L"<img"); }));
+        EXPECT_TRUE(
+            BodyBecomes(window, [](const std::wstring& body) { return !Has(body, L"<img"); }));
         table_->PreSaveMail(window);
         ReadMail(window, folder_);
-        EXPECT_EQ(CurrentMail().header.find("first.png"), std::string::npos) << CurrentMail().header;
+        EXPECT_EQ(CurrentMail().header.find("first.png"), std::string::npos)
+            << CurrentMail().header;
     }
 }
 
@@ -278,11 +300,13 @@ TEST_P(CommandTest, TheHostsCaretKeysMoveTheCaretWhereTheEngineTakesThem) {
     ASSERT_EQ(end, 1);
     ASSERT_EQ(left, 1);
     SeamFormat format{};
-    EXPECT_TRUE(window_tests::PumpUntil([&] { return ToolbarFormat(window, &format) && format.bold; }, 5000));
+    EXPECT_TRUE(window_tests::PumpUntil(
+        [&] { return ToolbarFormat(window, &format) && format.bold; }, 5000));
     // Ctrl+Home: the start, plain text.
     ASSERT_EQ(table_->ExecEditorCommand(window, 23), 1);
     ASSERT_EQ(table_->ExecEditorCommand(window, 16), 1);
-    EXPECT_TRUE(window_tests::PumpUntil([&] { return ToolbarFormat(window, &format) && !format.bold; }, 5000));
+    EXPECT_TRUE(window_tests::PumpUntil(
+        [&] { return ToolbarFormat(window, &format) && !format.bold; }, 5000));
 }
 
 // After the outdent and list commands the IE view's paragraph at the caret is written as the DIV
@@ -304,7 +328,9 @@ TEST_P(CommandTest, AnOutdentLeavesDivParagraphsOnTheIeView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandTest, ::testing::Values(2, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return EngineName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return EngineName(info.param);
+                         });
 
 // One sequence of commands leaves equivalent documents on both engines.
 class CommandSequence : public SessionTest {
@@ -312,14 +338,15 @@ protected:
     std::vector<std::wstring> Run(int engine) {
         EnterEngineWithCommands(engine);
         const std::string folder = MakeMailFolder("sequence");
-        HWND window = OpenMail(HeaderBlock({}), Body(L"<div>one two</div><div>three four</div>"), folder);
+        HWND window =
+            OpenMail(HeaderBlock({}), Body(L"<div>one two</div><div>three four</div>"), folder);
         EXPECT_NE(window, nullptr);
         if (!window) return {};
         auto command = [&](unsigned id) { SendMessageW(window, WM_COMMAND, id, 0); };
         table_->ExecEditorCommand(window, 39);  // select all
-        command(42203);                          // bold
-        command(42204);                          // italic
-        command(42302);                          // a colour
+        command(42203);                         // bold
+        command(42204);                         // italic
+        command(42302);                         // a colour
         EditingCommand(window, L"FontSize", L"5");
         EditingCommand(window, L"FontName", L"Arial");
         command(42207);  // a list
@@ -336,7 +363,7 @@ protected:
         PressKey(window, VK_END, true);  // to the end, as the user's keys
         command(42211);                  // a horizontal line
         table_->ExecEditorCommand(window, 39);
-        command(42214);                          // remove formatting
+        command(42214);                         // remove formatting
         table_->ExecEditorCommand(window, 35);  // undo
         table_->ExecEditorCommand(window, 36);  // redo
         const std::wstring body = BodyHtml(window);

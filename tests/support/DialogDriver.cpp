@@ -15,8 +15,9 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     wchar_t name[16] = {};
-    if (process != search->process || !IsWindowVisible(window) || GetClassNameW(window, name, 16) == 0 ||
-        lstrcmpW(name, L"#32770") != 0 || !GetDlgItem(window, search->controlId))
+    if (process != search->process || !IsWindowVisible(window) ||
+        GetClassNameW(window, name, 16) == 0 || lstrcmpW(name, L"#32770") != 0 ||
+        !GetDlgItem(window, search->controlId))
         return TRUE;
     search->found = window;
     return FALSE;
@@ -52,18 +53,20 @@ void DialogDriver::Run() {
 std::wstring DialogDriver::ControlText(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     DWORD_PTR length = 0;
-    if (!control || !SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+    if (!control || !SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
+                                         kSendTimeoutMs, &length))
         return {};
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        kSendTimeoutMs, &copied);
+    SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
     text.resize(copied);
     return text;
 }
 
 void DialogDriver::SetControlText(HWND dialog, int id, const std::wstring& text) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                        SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                        &ignored);
 }

@@ -33,15 +33,20 @@ struct FontStateCase {
 
 TEST(FontState, ReadsTheEngineLibrarysText) {
     const FontStateCase cases[] = {
-        {L"\"Meiryo|16px|700|italic|none solid rgb(0, 0, 0)\"", false, L"Meiryo", 12, true, true, true, false, false},
-        {L"\"Meiryo|13.33px|400|normal|none\"", false, L"Meiryo", 10, true, false, false, false, false},
-        {L"\"Meiryo|12.05px|400|normal|none\"", false, L"Meiryo", 9, true, false, false, false, false},
-        {L"\"Meiryo|12.5px|400|normal|none\"", false, L"Meiryo", 9, true, false, false, false, false},
-        {L"\"\\\"ＭＳ Ｐゴシック\\\", sans-serif|24px|400|normal|underline solid rgb(0, 0, 0)\"", false,
-         L"ＭＳ Ｐゴシック", 18, true, false, false, true, false},
+        {L"\"Meiryo|16px|700|italic|none solid rgb(0, 0, 0)\"", false, L"Meiryo", 12, true, true,
+         true, false, false},
+        {L"\"Meiryo|13.33px|400|normal|none\"", false, L"Meiryo", 10, true, false, false, false,
+         false},
+        {L"\"Meiryo|12.05px|400|normal|none\"", false, L"Meiryo", 9, true, false, false, false,
+         false},
+        {L"\"Meiryo|12.5px|400|normal|none\"", false, L"Meiryo", 9, true, false, false, false,
+         false},
+        {L"\"\\\"ＭＳ Ｐゴシック\\\", sans-serif|24px|400|normal|underline solid rgb(0, 0, 0)\"",
+         false, L"ＭＳ Ｐゴシック", 18, true, false, false, true, false},
         {L"\"Arial, Helvetica|16px|bold|oblique|underline line-through solid rgb(0, 0, 0)\"", false,
          L"Arial", 12, true, false, false, true, true},
-        {L"\"Tahoma|48px|900|italic|line-through\"", false, L"Tahoma", 36, true, true, true, false, true},
+        {L"\"Tahoma|48px|900|italic|line-through\"", false, L"Tahoma", 36, true, true, true, false,
+         true},
         {L"\"no bar at all\"", true, nullptr, 0, false, false, false, false, false},
         {L"", true, nullptr, 0, false, false, false, false, false},
         {L"\"Meiryo|\"", false, L"Meiryo", 0, false, false, false, false, false},
@@ -77,14 +82,17 @@ TEST(FontState, GivesTheStatesOfTheFourCharacterFormatsOnly) {
     sizeless.stateNames = {L"Bold"};
     ParseFontFaceSize(L"\"Meiryo|\"", &sizeless);
     StatesFromStyle(&sizeless);
-    EXPECT_EQ(sizeless.states, std::vector<int>{-1}) << "a text ending after the face leaves the buttons";
+    EXPECT_EQ(sizeless.states, std::vector<int>{-1})
+        << "a text ending after the face leaves the buttons";
 }
 
 TEST(CommandRules, PointSizesMapToTheNearestHtmlSize) {
     const struct {
         int points, size;
-    } cases[] = {{8, 1}, {9, 2}, {10, 2}, {11, 3}, {12, 3}, {13, 4}, {16, 5}, {21, 6}, {29, 6}, {30, 7}, {72, 7}, {1, 1}};
-    for (const auto& c : cases) EXPECT_EQ(HtmlSizeForPoints(c.points), c.size) << c.points << " points";
+    } cases[] = {{8, 1},  {9, 2},  {10, 2}, {11, 3}, {12, 3}, {13, 4},
+                 {16, 5}, {21, 6}, {29, 6}, {30, 7}, {72, 7}, {1, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlSizeForPoints(c.points), c.size) << c.points << " points";
     // The font dialog reports tenths of a point, rounded to whole points first.
     EXPECT_EQ(HtmlSizeForTenths(110), 3);
     EXPECT_EQ(HtmlSizeForTenths(85), 2);
@@ -95,7 +103,11 @@ TEST(CommandRules, ColoursAreWrittenRedGreenBlue) {
     const struct {
         COLORREF colour;
         const wchar_t* text;
-    } cases[] = {{0x008000, L"#008000"}, {0x0000FF, L"#FF0000"}, {0xFF0000, L"#0000FF"}, {0x123456, L"#563412"}, {0, L"#000000"}};
+    } cases[] = {{0x008000, L"#008000"},
+                 {0x0000FF, L"#FF0000"},
+                 {0xFF0000, L"#0000FF"},
+                 {0x123456, L"#563412"},
+                 {0, L"#000000"}};
     for (const auto& c : cases) {
         wchar_t text[8];
         ColourHex(c.colour, text);
@@ -114,15 +126,17 @@ TEST(CommandRules, TheLinkStartsFromASelectedWebAddress) {
         {L"see http://example.com/", L""},
         {L"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(InitialLinkUrl(c.selected), c.url) << testing::PrintToString(std::wstring(c.selected));
+    for (const auto& c : cases)
+        EXPECT_EQ(InitialLinkUrl(c.selected), c.url)
+            << testing::PrintToString(std::wstring(c.selected));
 }
 
 TEST(CommandRules, WindowIdsOutsideTheRangesNameNoCommand) {
     const struct {
         unsigned id;
         int k;
-    } cases[] = {{42200, 0}, {42222, 22}, {42223, 23}, {42300, 100}, {42315, 115}, {42400, 200}, {42415, 215},
-                 {42416, -1}, {42199, -1}, {0, -1}, {0xFFFF, -1}};
+    } cases[] = {{42200, 0},   {42222, 22}, {42223, 23}, {42300, 100}, {42315, 115}, {42400, 200},
+                 {42415, 215}, {42416, -1}, {42199, -1}, {0, -1},      {0xFFFF, -1}};
     for (const auto& c : cases) EXPECT_EQ(CommandOfWindowId(c.id), c.k) << c.id;
     EXPECT_EQ(FindCommand(23), nullptr);
     EXPECT_EQ(CommandOfHostRow(19), -1);

@@ -46,7 +46,8 @@ std::string Sjis(const wchar_t* text) {
 // A mail of about `bytes` bytes of Japanese paragraphs; its first word is "first".
 std::string MakeBody(size_t bytes) {
     std::string text;
-    for (int i = 0; i < 40; ++i) text += Sjis(L"本日のお知らせです。新商品の入荷情報をご案内します。");
+    for (int i = 0; i < 40; ++i)
+        text += Sjis(L"本日のお知らせです。新商品の入荷情報をご案内します。");
     std::string html = "<html><head></head><body><div>first words</div>\r\n";
     while (html.size() + text.size() + 32 < bytes) html += "<p>" + text + "</p>\r\n";
     return html + "</body></html>\r\n";
@@ -119,7 +120,8 @@ bool MeasureEditor(int engine, const std::string& body, Figures* f) {
     TestHost host;
     if (!host.LoadEditor(ProgramFolder() + L"fixtures\\seam")) return false;
     const PmEditorFunctionTable* table = host.Entry();
-    auto format = reinterpret_cast<SeamToolbarFormatFn>(GetProcAddress(host.EditorModule(), "SeamToolbarFormat"));
+    auto format = reinterpret_cast<SeamToolbarFormatFn>(
+        GetProcAddress(host.EditorModule(), "SeamToolbarFormat"));
     if (!table || !format) return false;
     ShowWindow(host.ParentWindow(), SW_SHOW);
     HWND window = table->CreateEditorWindow(host.ParentWindow());
@@ -128,7 +130,8 @@ bool MeasureEditor(int engine, const std::string& body, Figures* f) {
     GetClientRect(host.ParentWindow(), &client);
     MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
     table->ShowEditorWindow(window);
-    const std::string header = "From: a@example.jp\r\nContent-Type: text/html; charset=shift_jis\r\n\r\n";
+    const std::string header =
+        "From: a@example.jp\r\nContent-Type: text/html; charset=shift_jis\r\n\r\n";
     if (!table->LoadMailBody(window, header.c_str(), body.c_str(), "", 0)) return false;
     auto record = reinterpret_cast<EditorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!window_tests::PumpUntil([&] { return record->documentReady; }, kWaitMs)) return false;
@@ -139,7 +142,8 @@ bool MeasureEditor(int engine, const std::string& body, Figures* f) {
     Key(area, VK_HOME, true, false);
     Key(area, VK_RIGHT, false, false);
     SeamFormat state{};
-    if (!window_tests::PumpUntil([&] { return format(window, &state) != 0; }, kWaitMs)) return false;
+    if (!window_tests::PumpUntil([&] { return format(window, &state) != 0; }, kWaitMs))
+        return false;
     f->refresh = bench::Best(kRuns, [&] { SendMessageW(window, WM_TIMER, 100, 0); });
     // Bold on the selected first word, until the reader sees it; every run toggles it.
     Key(area, VK_HOME, true, false);
@@ -179,10 +183,11 @@ bool MeasureBare(const std::string& body, Figures* f) {
     CloseHandle(handle);
     if (!page.NavigateAndWait(L"file:///" + file)) return false;
     std::wstring json;
-    page.Run(L"document.designMode = 'on'; const r = document.createRange();"
-             L"const t = document.body.firstElementChild.firstChild; r.setStart(t, 0); r.setEnd(t, 5);"
-             L"getSelection().removeAllRanges(); getSelection().addRange(r); true",
-             &json);
+    page.Run(
+        L"document.designMode = 'on'; const r = document.createRange();"
+        L"const t = document.body.firstElementChild.firstChild; r.setStart(t, 0); r.setEnd(t, 5);"
+        L"getSelection().removeAllRanges(); getSelection().addRange(r); true",
+        &json);
     f->evaluate = bench::Best(kRuns, [&] { page.Run(L"1", &json); });
     f->execBold = bench::Best(kRuns, [&] { page.Run(L"document.execCommand('bold')", &json); });
     HWND window = page.window();
@@ -225,11 +230,13 @@ int wmain() {
         printf("%sbold_vs_execcommand %.2f\n", e.prefix, Ratio(small.bold, small.execBold));
         printf("%sbold_ms %.2f\n", e.prefix, small.bold * 1000);
         printf("%sbare_execcommand_ms %.2f\n", e.prefix, small.execBold * 1000);
-        printf("%skey_to_paint_vs_bare %.2f\n", e.prefix, Ratio(small.keyPaint, small.bareKeyPaint));
+        printf("%skey_to_paint_vs_bare %.2f\n", e.prefix,
+               Ratio(small.keyPaint, small.bareKeyPaint));
         printf("%skey_to_paint_ms %.1f\n", e.prefix, small.keyPaint * 1000);
         printf("%sbare_key_to_paint_ms %.1f\n", e.prefix, small.bareKeyPaint * 1000);
         printf("%srefresh_1mb_over_empty %.2f\n", e.prefix, Ratio(big.refresh, small.refresh));
-        printf("%skey_to_paint_1mb_over_empty %.2f\n", e.prefix, Ratio(big.keyPaint, small.keyPaint));
+        printf("%skey_to_paint_1mb_over_empty %.2f\n", e.prefix,
+               Ratio(big.keyPaint, small.keyPaint));
         fflush(stdout);
     }
     CoUninitialize();

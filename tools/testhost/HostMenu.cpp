@@ -4,8 +4,8 @@ namespace {
 
 HostMenu* g_menu = nullptr;
 
-constexpr const wchar_t* kEditTexts[] = {L"Undo", L"Redo", L"Cut", L"Copy", L"Paste", L"Delete",
-                                         L"Select all"};
+constexpr const wchar_t* kEditTexts[] = {L"Undo",  L"Redo",   L"Cut",       L"Copy",
+                                         L"Paste", L"Delete", L"Select all"};
 
 }  // namespace
 
