@@ -361,6 +361,9 @@ protected:
             command(42212);  // a link
         }
         PressKey(window, VK_END, true);  // to the end, as the user's keys
+        // The engine library takes keys and commands on separate roads: the line must wait for
+        // the selection to be gone.
+        window_tests::PumpUntil([&] { return table_->HasSelection(window) == 0; }, 10000);
         command(42211);                  // a horizontal line
         table_->ExecEditorCommand(window, 39);
         command(42214);                         // remove formatting
