@@ -187,11 +187,9 @@ int CheckImageAttach(EditorWindow* editor, bool wholeBody, bool prompt) {
 int ListAttachedImages(EditorWindow* editor, CAddBuffer& list) {
     const std::string folder = AttachFolderOf(editor);
     if (folder.empty() || !HostService<PmFnRemoveAttachments>(PmSvcRemoveAttachments)) return 0;
-    // The offer needs the document itself, which not every editing area gives.
+    // The offer compares the body's pictures before and after the command.
     std::wstring body;
-    if (!editor->area || !editor->area->traits().documentAccess ||
-        FAILED(editor->area->ReadBody(false, &body)))
-        return -1;
+    if (!editor->area || FAILED(editor->area->ReadBody(false, &body))) return -1;
     CAddBuffer html;
     if (!html.AppendWide(body.c_str(), static_cast<int>(body.size())) && !body.empty()) return -1;
     if (LocalizeImageLinks(html, 0, folder.c_str(), LinkDirection::kSave, true) < 0) return -1;

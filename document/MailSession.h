@@ -41,6 +41,14 @@ void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int
 // Slot 36.
 int InsertImage(EditorWindow* editor, const char* path);
 
+// --- paragraph form and plain paste (PasteForms.cpp) ----------------------------------------
+// After a list or outdent command switched a list off: the P paragraph at the caret becomes the
+// DIV paragraph the editor writes everywhere. 1 when something was converted.
+int ConvertParagraphsToDivs(EditorWindow* editor);
+// The clipboard's text at the caret without its formatting, each line break a new paragraph.
+// 1 when text was pasted.
+int PastePlainText(EditorWindow* editor);
+
 // --- text at the caret (TextAtCaret.cpp) -------------------------------------------------------
 // Slot 25: the text goes in at the caret, each line break as the Return key.
 int InsertTextAtCaret(EditorWindow* editor, const char* text);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PmHtmleEdgeSubApi.h"
+#include "engine/CaretFormat.h"
 
 class CEditorBrowser;
 
@@ -90,6 +91,26 @@ public:
     virtual const char* PreSaveLogLine() = 0;
     // The text of a failed WriteBody for the host's log.
     virtual std::string WriteFailureText(bool caretElement, HRESULT hr) = 0;
+
+    // --- the command set's operations ---------------------------------------------------------
+    // The font and formatting at the caret with the states of format->stateNames, in one read of
+    // the engine. A failure leaves the caller's view of the caret as it was.
+    virtual HRESULT ReadCaretFormat(CaretFormat* format) = 0;
+    // Whether the engine has the named command enabled now; kAreaCannot when it cannot tell.
+    virtual HRESULT QueryCommandEnabled(const wchar_t* name, bool* enabled) = 0;
+    // Command index k of the editor's command set through the engine's own numbered formatting
+    // commands (argument: the link's URL, the picture's path, or null): S_OK when the engine
+    // took it; kAreaCannot (or a failure) sends the editor on to the named command.
+    virtual HRESULT RunFormatCommand(unsigned k, const wchar_t* argument) = 0;
+    // The selected text (S_OK), or S_FALSE with an empty text when nothing is selected.
+    virtual HRESULT GetSelectedText(std::wstring* text) = 0;
+    // The browser's own commands around the document; kAreaCannot where the engine has none.
+    enum class BrowserCommand { Undo, Redo, SelectAll, Find, Print };
+    virtual HRESULT RunBrowserCommand(BrowserCommand command) = 0;
+    // A caret or scroll key pressed in the document as the user would press it: Ctrl shown down
+    // or up, Shift released or left as it is, Alt released; kAreaCannot where the engine takes
+    // no keys from the editor.
+    virtual HRESULT PressCaretKey(UINT key, bool ctrlDown, bool releaseShift) = 0;
 
     // The engine object behind the area when it is over the engine asked for, else null. Only
     // IeViewOf and EngineInstanceOf below ask; a virtual call works across the editor library

@@ -15,6 +15,11 @@
 namespace {
 
 constexpr int kFormatInsertImage = 13;
+// The engine's numbered formatting commands end before 20.
+constexpr unsigned kFormatCommandCount = 20;
+// The font state and the selection come back into buffers of these sizes (characters).
+constexpr int kFontStateSize = 128;
+constexpr int kSelectionTextSize = 2048;
 
 // A BSTR the engine handed over, freed on every path.
 struct OwnedBstr {
@@ -142,6 +147,52 @@ public:
     const char* PreSaveLogLine() override { return nullptr; }
 
     std::string WriteFailureText(bool, HRESULT) override { return "ReplaceBodyInnerHTML failed"; }
+
+    HRESULT ReadCaretFormat(CaretFormat* format) override {
+        if (!Engine()) return E_FAIL;
+        wchar_t state[kFontStateSize];
+        if (!Engine()->GetFontFaceSize(instance_, state, kFontStateSize)) return E_FAIL;
+        state[kFontStateSize - 1] = 0;
+        ParseFontFaceSize(state, format);
+        StatesFromStyle(format);
+        return S_OK;
+    }
+
+    HRESULT QueryCommandEnabled(const wchar_t*, bool*) override { return kAreaCannot; }
+
+    HRESULT RunFormatCommand(unsigned k, const wchar_t* argument) override {
+        if (!Engine() || k >= kFormatCommandCount) return kAreaCannot;
+        return Engine()->ExecFormatCommand(instance_, static_cast<int>(k), argument) ? S_OK
+                                                                                    : E_FAIL;
+    }
+
+    // The engine answers the selection as a JSON string literal; an escaped quote inside it is
+    // text, not its end.
+    HRESULT GetSelectedText(std::wstring* text) override {
+        text->clear();
+        if (!Engine()) return E_FAIL;
+        std::wstring literal(kSelectionTextSize, L'\0');
+        if (!Engine()->GetSelectionText(instance_, literal.data(), kSelectionTextSize))
+            return S_FALSE;
+        literal.resize(wcsnlen(literal.c_str(), kSelectionTextSize));
+        *text = DecodeJsonString(literal.c_str(), literal.size());
+        return text->empty() ? S_FALSE : S_OK;
+    }
+
+    HRESULT RunBrowserCommand(BrowserCommand command) override {
+        const wchar_t* name = nullptr;
+        switch (command) {
+            case BrowserCommand::Undo: name = L"undo"; break;
+            case BrowserCommand::Redo: name = L"redo"; break;
+            case BrowserCommand::SelectAll: name = L"selectAll"; break;
+            case BrowserCommand::Find:
+            case BrowserCommand::Print: return kAreaCannot;
+        }
+        return Engine() && Engine()->ExecCommandValue(instance_, name, nullptr) ? S_OK : E_FAIL;
+    }
+
+    // The engine's own keys reach it from its window; the editor sends it none.
+    HRESULT PressCaretKey(UINT, bool, bool) override { return kAreaCannot; }
 
     void* EngineObject(EngineKind kind) override {
         return kind == EngineKind::Library ? instance_ : nullptr;

@@ -2,9 +2,11 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/EditingArea.h"
 #include "engine/EditorBrowser.h"
@@ -157,11 +159,101 @@ public:
         return line;
     }
 
+    HRESULT ReadCaretFormat(CaretFormat* format) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        std::vector<std::wstring> names(format->stateNames.begin(), format->stateNames.end());
+        pmv::CaretStyle style;
+        std::vector<bool> states;
+        const HRESULT hr = document->GetCaretStyle(names, &style, &states);
+        if (FAILED(hr)) return hr;
+        format->hasFace = true;
+        format->face = style.fontName;
+        // A size the style cannot give counts as 12 points, as the IE engine's 240 twips.
+        format->points = (style.fontSizeTwips > 0 ? style.fontSizeTwips : 240) / 20;
+        format->hasStyle = true;
+        format->bold = style.bold;
+        format->italic = style.italic;
+        format->underline = style.underline;
+        format->strikeout = style.strikeOut;
+        format->hasColour = true;
+        format->colour = style.textColor;
+        format->states.assign(format->stateNames.size(), -1);
+        for (size_t i = 0; i < states.size() && i < format->states.size(); ++i)
+            format->states[i] = states[i] ? 1 : 0;
+        return S_OK;
+    }
+
+    HRESULT QueryCommandEnabled(const wchar_t* name, bool* enabled) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        const HRESULT hr = document->QueryCommandEnabled(name, &answer);
+        if (SUCCEEDED(hr)) *enabled = answer == VARIANT_TRUE;
+        return hr;
+    }
+
+    // The IE engine has no numbered formatting commands: the editor names each command.
+    HRESULT RunFormatCommand(unsigned, const wchar_t*) override { return kAreaCannot; }
+
+    HRESULT GetSelectedText(std::wstring* text) override {
+        text->clear();
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        if (!view_->HasSelection()) return S_FALSE;
+        std::unique_ptr<pmv::TextRange> range;
+        HRESULT hr = document->CreateRange(&range);
+        if (SUCCEEDED(hr)) hr = range->GetText(text);
+        if (FAILED(hr)) return hr;
+        return text->empty() ? S_FALSE : S_OK;
+    }
+
+    HRESULT RunBrowserCommand(BrowserCommand command) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        switch (command) {
+            case BrowserCommand::Undo: return DocumentCommand(L"Undo");
+            case BrowserCommand::Redo: return DocumentCommand(L"Redo");
+            case BrowserCommand::SelectAll: return DocumentCommand(L"SelectAll");
+            case BrowserCommand::Print: return view_->Print(false);
+            // The view has no find dialog of its own.
+            case BrowserCommand::Find: return kAreaCannot;
+        }
+        return kAreaCannot;
+    }
+
+    HRESULT PressCaretKey(UINT key, bool ctrlDown, bool releaseShift) override {
+        HWND server = view_->ServerWindow();
+        if (!server) return E_FAIL;
+        // The view reads the modifiers from the thread's keyboard state, as for a typed key.
+        BYTE saved[256], keys[256];
+        if (!GetKeyboardState(saved)) return E_FAIL;
+        memcpy(keys, saved, sizeof keys);
+        const BYTE ctrl = ctrlDown ? 0x80 : 0;
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl;
+        keys[VK_RCONTROL] = 0;
+        keys[VK_MENU] = keys[VK_LMENU] = keys[VK_RMENU] = 0;
+        if (releaseShift) keys[VK_SHIFT] = keys[VK_LSHIFT] = keys[VK_RSHIFT] = 0;
+        SetKeyboardState(keys);
+        SendMessageW(server, WM_KEYDOWN, key, 1);
+        SendMessageW(server, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        SetKeyboardState(saved);
+        return S_OK;
+    }
+
     void* EngineObject(EngineKind kind) override {
         return kind == EngineKind::IeView ? view_.get() : nullptr;
     }
 
 private:
+    // A document command as the view's command target runs it (undo, redo, select all).
+    HRESULT DocumentCommand(const wchar_t* name) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = view_->ExecCommand(name, false, nullptr, &done);
+        if (FAILED(hr)) return hr;
+        return done == VARIANT_TRUE ? S_OK : S_FALSE;
+    }
+
     std::unique_ptr<CEditorBrowser> view_;
 };
 

@@ -15,6 +15,7 @@
 #include "window/EditorWindow.h"
 #include "window/EngineCallbacks.h"
 #include "window/HeaderPane.h"
+#include "window/HostCommands.h"
 
 extern "C" int PMCALL GetHtmlEditorVersion();
 
@@ -77,22 +78,31 @@ int PMCALL PreTranslateEditorMessage(HWND hwnd, MSG* message) {
     });
 }
 
-int PMCALL GetHostCommandName(int, int row, char*, int) {
-    return barrier::Run("GetHostCommandName", int{}, [&]() -> int {
-        // The host menu has 19 rows; anything past them leaves the caller's buffer alone.
-        if (row >= 19 || row < 0) return 0;
-        return 0;
+int PMCALL GetHostCommandName(int, int row, char* buffer, int size) {
+    return barrier::Run("GetHostCommandName", int{},
+                        [&]() -> int { return CopyHostCommandName(row, buffer, size); });
+}
+
+int PMCALL ExecHostCommand(HWND hwnd, int row) {
+    return barrier::Run("ExecHostCommand", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? RunHostRow(editor, row) : 0;
     });
 }
 
-int PMCALL ExecHostCommand(HWND, int) { return 0; }
-int PMCALL BuildCommandMenu(HWND, HMENU, int) { return 0; }
+int PMCALL BuildCommandMenu(HWND hwnd, HMENU menu, int firstId) {
+    return barrier::Run("BuildCommandMenu", int{}, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        return editor ? UpdateHostMenu(editor, menu, firstId) : 0;
+    });
+}
 
 int PMCALL ExecEditorCommand(HWND hwnd, int commandId) {
     return barrier::Run("ExecEditorCommand", int{}, [&]() -> int {
-        if (!EditorFromWindow(hwnd)) return 0;
+        EditorWindow* editor = EditorFromWindow(hwnd);
+        if (!editor) return 0;
         HostLog(0, "HtmlEditor: ExecCommand %u", static_cast<unsigned>(commandId));
-        return 0;
+        return RunHostEditCommand(editor, static_cast<unsigned>(commandId));
     });
 }
 

@@ -5,11 +5,12 @@
 
 #include <windows.h>
 
+#include "process/Settings.h"  // kColourCount: 16 text and 16 background colours
+
 inline constexpr unsigned kCommandCount = 23;
 inline constexpr unsigned kCommandIdBase = 42200;
 inline constexpr unsigned kTextColourCommandBase = 100;   // 100-115, ids 42300-42315
 inline constexpr unsigned kBackColourCommandBase = 200;   // 200-215, ids 42400-42415
-inline constexpr unsigned kColourCount = 16;
 inline constexpr unsigned kHostMenuRows = 19;
 
 enum CommandIndex : unsigned {

@@ -24,3 +24,17 @@ HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short show
     }
     return editor->area->ExecCommand(name, showUi != 0, value, result);
 }
+
+HRESULT ExecEditingCommandText(EditorWindow* editor, const wchar_t* name, const wchar_t* value) {
+    VARIANT argument;
+    VariantInit(&argument);
+    if (value) {
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocString(value);
+        if (!argument.bstrVal) return E_OUTOFMEMORY;
+    }
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = ExecEditingCommand(editor, name, 0, value ? &argument : nullptr, &done);
+    VariantClear(&argument);
+    return hr;
+}

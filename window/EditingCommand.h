@@ -13,3 +13,5 @@ struct EditorWindow;
 // named by InsertImage is remembered as the user's own, to be attached on save.
 HRESULT ExecEditingCommand(EditorWindow* editor, const wchar_t* name, short showUi,
                            const VARIANT* value, VARIANT_BOOL* result);
+// The same with a text value, or none when value is null.
+HRESULT ExecEditingCommandText(EditorWindow* editor, const wchar_t* name, const wchar_t* value);

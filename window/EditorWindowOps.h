@@ -36,3 +36,6 @@ void FocusEditingArea(EditorWindow* editor, bool keepPosition);
 void KeepCaretPlacedByHost(EditorWindow* editor);
 // Applies the zoom for the window's DPI when it changed since the last time.
 void ApplyEditingAreaZoom(EditorWindow* editor);
+// Esc with a selection in the editing area, and the unselect after a copy: the selection goes,
+// the caret stays, the editing area keeps the focus.
+void RemoveSelection(EditorWindow* editor);

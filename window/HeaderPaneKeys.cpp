@@ -5,6 +5,7 @@
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
+#include "window/HostCommands.h"
 #include "window/HeaderPane.h"
 #include "window/HeaderPaneInternal.h"
 #include "window/Toolbar.h"
@@ -75,25 +76,6 @@ void MoveToField(EditorWindow* editor, int field, bool pendingEngineTab) {
     SynthesizeTab();
 }
 
-// Esc with a selection in the editing area: the selection goes, the caret stays. Ctrl is shown
-// released meanwhile, so the engine does not take the command for a Ctrl combination.
-void RemoveSelection(EditorWindow* editor) {
-    BYTE keys[256] = {};
-    const bool haveState = GetKeyboardState(keys) != FALSE;
-    const bool ctrl = haveState && (keys[VK_CONTROL] & 0x80) != 0;
-    if (ctrl) {
-        keys[VK_CONTROL] &= ~0x80;
-        SetKeyboardState(keys);
-    }
-    ExecEditingCommand(editor, L"Unselect", 0, nullptr, nullptr);
-    editor->caretClickDone = false;
-    FocusEditingArea(editor, false);
-    if (ctrl) {
-        keys[VK_CONTROL] |= 0x80;
-        SetKeyboardState(keys);
-    }
-}
-
 bool IsToolbarCombo(const EditorWindow* editor, HWND window) {
     for (HWND combo : {editor->fontNameCombo, editor->fontSizeCombo}) {
         if (combo && window && (window == combo || IsChild(combo, window))) return true;
@@ -105,6 +87,13 @@ bool IsToolbarCombo(const EditorWindow* editor, HWND window) {
 // notification (timers 108 and 109).
 bool IsEngineWindow(const EditorWindow* editor, HWND window) {
     return editor->area && editor->area->IsContentWindow(window);
+}
+
+// A window of the editing area: its own, one inside it, or the engine's content window.
+bool InEditingArea(const EditorWindow* editor, HWND window) {
+    if (!editor->area || !window) return false;
+    HWND area = editor->area->Window();
+    return IsEngineWindow(editor, window) || (area && (window == area || IsChild(area, window)));
 }
 
 // Any Tab ends the hand-over of a Tab the editor synthesized; the synthesized one itself, coming
@@ -185,6 +174,10 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
     const bool pendingEngineTab = editor->engineTabPending;
     if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
+    // Delete goes through the editor, which offers to drop the attachments of the pictures it
+    // takes away (Shift+Delete cuts).
+    if (message->wParam == VK_DELETE && InEditingArea(editor, message->hwnd))
+        return DeleteSelection(editor, KeyDown(VK_SHIFT)) != 0;
     if (IsEngineWindow(editor, message->hwnd)) return false;
     switch (message->wParam) {
         case VK_TAB:
@@ -238,4 +231,23 @@ void HandleEngineTab(EditorWindow* editor, bool shift) {
     RestoreEditorFocusNow(editor);
     editor->engineTabPending = true;
     editor->tabTick = 0;
+}
+
+// Esc with a selection in the editing area: the selection goes, the caret stays. Ctrl is shown
+// released meanwhile, so the engine does not take the command for a Ctrl combination.
+void RemoveSelection(EditorWindow* editor) {
+    BYTE keys[256] = {};
+    const bool haveState = GetKeyboardState(keys) != FALSE;
+    const bool ctrl = haveState && (keys[VK_CONTROL] & 0x80) != 0;
+    if (ctrl) {
+        keys[VK_CONTROL] &= ~0x80;
+        SetKeyboardState(keys);
+    }
+    ExecEditingCommand(editor, L"Unselect", 0, nullptr, nullptr);
+    editor->caretClickDone = false;
+    FocusEditingArea(editor, false);
+    if (ctrl) {
+        keys[VK_CONTROL] |= 0x80;
+        SetKeyboardState(keys);
+    }
 }

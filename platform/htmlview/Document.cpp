@@ -100,6 +100,9 @@ HRESULT Document::Write(const wchar_t* html) {
 HRESULT Document::ExecCommand(const wchar_t* name, bool showUi, const VARIANT* value,
                               VARIANT_BOOL* result) {
     if (name == nullptr) return E_INVALIDARG;
+    // The IE engine's Delete removes what follows the caret, as the Delete key does; the
+    // page's "delete" is the Backspace key's.
+    if (_wcsicmp(name, L"Delete") == 0) name = L"forwardDelete";
     VARIANT_BOOL answer = VARIANT_FALSE;
     HRESULT hr = BoolResult(
         view_,

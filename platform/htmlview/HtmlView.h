@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pmv {
 
@@ -48,6 +49,19 @@ private:
     unsigned serial_;
 };
 
+// The computed style of the element at the caret (the selection's start), as the IE engine's
+// computed style reports it: the face in use (the first family, without quotes), the size in
+// twips, the character formats and the text colour (0x00BBGGRR).
+struct CaretStyle {
+    std::wstring fontName;
+    long fontSizeTwips = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    COLORREF textColor = 0;
+};
+
 class Document {
 public:
     explicit Document(View* view) : view_(view) {}
@@ -80,6 +94,11 @@ public:
     HRESULT QueryCommandState(const wchar_t* name, VARIANT_BOOL* state);
     HRESULT QueryCommandEnabled(const wchar_t* name, VARIANT_BOOL* enabled);
     HRESULT QueryCommandValue(const wchar_t* name, std::wstring* value);
+    // The caret's computed style and, in the same call, queryCommandState of each name (an
+    // unknown name reads as off): what a toolbar shows after every caret move, in one round
+    // trip. E_FAIL when there is no caret in the body.
+    HRESULT GetCaretStyle(const std::vector<std::wstring>& stateNames, CaretStyle* style,
+                          std::vector<bool>* states);
     // Commands of the document's own group by number (kCommandAutoUrlDetectMode with a VT_BOOL).
     HRESULT Exec(DWORD commandId, const VARIANT* in);
     // "None", "Text" or "Control".

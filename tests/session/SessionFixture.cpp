@@ -97,6 +97,8 @@ const char* EngineName(int engine) { return engine == 1 ? "EngineLibrary" : "IeV
 void SessionTest::TearDown() {
     if (holdClock_) holdClock_(0);  // the next test's editor runs with the system's clock
     holdClock_ = nullptr;
+    toolbarFormat_ = nullptr;
+    bodyHtml_ = nullptr;
     CurrentMail().editor = nullptr;
     WindowTest::TearDown();
     strings_.clear();
@@ -111,9 +113,35 @@ void SessionTest::EnterEngineWithCommands(int engine) {
     if (HMODULE module = host_ ? host_->EditorModule() : nullptr) {
         command_ = reinterpret_cast<SeamCommand>(GetProcAddress(module, "SeamEditingCommand"));
         holdClock_ = reinterpret_cast<SeamHoldClock>(GetProcAddress(module, "SeamHoldClock"));
+        toolbarFormat_ = reinterpret_cast<SeamToolbarFormat>(GetProcAddress(module, "SeamToolbarFormat"));
+        bodyHtml_ = reinterpret_cast<SeamBodyHtml>(GetProcAddress(module, "SeamBodyHtml"));
     }
     ASSERT_NE(command_, nullptr) << "the test copy of the editor library";
     ASSERT_NE(holdClock_, nullptr) << "the test copy of the editor library";
+}
+
+bool SessionTest::ToolbarFormat(HWND window, SeamFormat* format) {
+    return toolbarFormat_ && toolbarFormat_(window, format) != 0;
+}
+
+std::wstring SessionTest::BodyHtml(HWND window) {
+    BSTR body = bodyHtml_ ? bodyHtml_(window) : nullptr;
+    std::wstring text = body ? std::wstring(body, SysStringLen(body)) : std::wstring();
+    SysFreeString(body);
+    return text;
+}
+
+void SessionTest::PressKey(HWND window, UINT key, bool ctrl, bool shift) {
+    HWND target = table_->GetEngineWindow(window);
+    BYTE saved[256], keys[256];
+    GetKeyboardState(saved);
+    memcpy(keys, saved, sizeof keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(target, WM_KEYDOWN, key, 1);
+    SendMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    SetKeyboardState(saved);
 }
 
 void SessionTest::HoldClock(DWORD tick) {

@@ -8,6 +8,7 @@
 
 #include "WindowFixture.h"
 #include "testhost/HostMail.h"
+#include "seam/SeamFormat.h"
 
 namespace session_tests {
 
@@ -64,6 +65,14 @@ protected:
     // Slot 7 (size query first, then the copy) and slot 16; the text as returned.
     std::string ReadMail(HWND window, const std::string& folder);
     std::string ReadHeader(HWND window);
+    // What the toolbar's refresh reads at the caret now; false when the read failed. Only with
+    // the test copy of the library.
+    bool ToolbarFormat(HWND window, SeamFormat* format);
+    // The body as the editing area holds it now (empty when it cannot be read).
+    std::wstring BodyHtml(HWND window);
+    // A key pressed in the editing area's window as the user presses it, with Ctrl and Shift
+    // as given.
+    void PressKey(HWND window, UINT key, bool ctrl = false, bool shift = false);
     // Holds the editor's clock at tick (0 lets it run); only with the test copy of the library.
     void HoldClock(DWORD tick);
 
@@ -76,6 +85,10 @@ private:
     SeamCommand command_ = nullptr;
     using SeamHoldClock = void(PMCALL*)(DWORD);
     SeamHoldClock holdClock_ = nullptr;
+    using SeamToolbarFormat = int(PMCALL*)(HWND, SeamFormat*);
+    SeamToolbarFormat toolbarFormat_ = nullptr;
+    using SeamBodyHtml = BSTR(PMCALL*)(HWND);
+    SeamBodyHtml bodyHtml_ = nullptr;
 };
 
 }  // namespace session_tests

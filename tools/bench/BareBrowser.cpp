@@ -92,6 +92,12 @@ BarePage::~BarePage() {
     if (parent_) DestroyWindow(parent_);
 }
 
+HWND BarePage::window() const {
+    HWND window = nullptr;
+    if (controller_) controller_->GetWindow(&window);
+    return window;
+}
+
 bool BarePage::NavigateAndWait(const std::wstring& uri) {
     int result = -1;
     pmb::EventToken token;

@@ -29,6 +29,8 @@ public:
     BarePage& operator=(const BarePage&) = delete;
     bool ok() const { return view_ != nullptr; }
     pmb::View* view() { return view_.Get(); }
+    // The page's window, which takes keys and paints the page's frames.
+    HWND window() const;
     // Navigates and waits for the navigation's successful completion.
     bool NavigateAndWait(const std::wstring& uri);
     // Runs a script and waits for its completion; the result as JSON text.

@@ -2,6 +2,7 @@
 
 #include "testhost/HostFiles.h"
 #include "testhost/HostMail.h"
+#include "testhost/HostMenu.h"
 
 #include <stdio.h>
 #include <wchar.h>
@@ -25,6 +26,7 @@ std::vector<std::wstring> ReadDroppedList(LPARAM data) {
 }
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HostMenu::OnHostMessage(message, wParam, lParam)) return 0;
     if (g_current && message == WM_COMMAND) g_current->hostCommands.push_back(LOWORD(wParam));
     if (g_current && message == kMsgDroppedFiles)
         g_current->droppedLists.push_back(ReadDroppedList(lParam));
@@ -46,7 +48,17 @@ HWND PMCALL SvcGetOwnerWindow() { return TestHost::Current().ParentWindow(); }
 void PMCALL SvcGetBaseFolder(char* buffer, int size) {
     CopyOut(buffer, size, Narrow(TestHost::Current().BaseFolder()));
 }
-int PMCALL SvcShowOpenFileDialog(HWND, char*, int, const char*, const char*) { return 0; }
+// The user picks the file the test chose (code page 932), or cancels when it chose none.
+int PMCALL SvcShowOpenFileDialog(HWND, char* buffer, int size, const char* title, const char* filter) {
+    TestHost& host = TestHost::Current();
+    host.openDialogTitles.emplace_back(title ? title : "");
+    std::string filters;
+    for (const char* p = filter; p && *p; p += strlen(p) + 1) filters.append(p).append(1, '|');
+    host.openDialogFilters.push_back(filters);
+    if (host.nextOpenFile.empty()) return 0;
+    CopyOut(buffer, size, host.nextOpenFile);
+    return 1;
+}
 void PMCALL SvcBeginModal() {
     TestHost::Current().modalDepth++;
     TestHost::Current().modalCalls++;

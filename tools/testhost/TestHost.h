@@ -55,7 +55,12 @@ public:
     std::vector<std::string> statusTexts;
     std::vector<std::string> attached;
     std::vector<std::string> openedUrls;
-    std::vector<int> modified;
+    std::vector<int> modified;  // the modified service's arguments, in order
+    // The file dialog service: what the user picks (empty: cancel), and what the editor asked
+    // (titles, and the filters' entries each ended by "|").
+    std::string nextOpenFile;
+    std::vector<std::string> openDialogTitles;
+    std::vector<std::string> openDialogFilters;
     int liveAddressHelpers = 0;
     std::vector<HWND> listCombos;  // the combo boxes handed to the host's combo services
     std::vector<HWND> fontCombos;

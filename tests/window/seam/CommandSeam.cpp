@@ -9,6 +9,8 @@
 #include "window/EditingCommand.h"
 #include "platform/Barrier.h"
 #include "window/EditorWindow.h"
+#include "window/ToolbarRefresh.h"
+#include "SeamFormat.h"
 
 extern "C" {
 
@@ -17,17 +19,7 @@ extern "C" {
 long PMCALL SeamEditingCommand(HWND window, const wchar_t* name, const wchar_t* value) {
     EditorWindow* editor = EditorFromWindow(window);
     if (!editor || !name) return E_INVALIDARG;
-    VARIANT argument;
-    VariantInit(&argument);
-    if (value) {
-        argument.vt = VT_BSTR;
-        argument.bstrVal = SysAllocString(value);
-        if (!argument.bstrVal) return E_OUTOFMEMORY;
-    }
-    VARIANT_BOOL done = VARIANT_FALSE;
-    const HRESULT hr = ExecEditingCommand(editor, name, 0, value ? &argument : nullptr, &done);
-    VariantClear(&argument);
-    return hr;
+    return ExecEditingCommandText(editor, name, value);
 }
 
 // The body of the window's document as its editing area holds it now, read without changing
@@ -39,6 +31,28 @@ BSTR PMCALL SeamBodyHtml(HWND window) {
         if (!editor || !editor->area || FAILED(editor->area->ReadBody(false, &html)))
             return nullptr;
         return SysAllocStringLen(html.data(), static_cast<UINT>(html.size()));
+    });
+}
+
+// The format at the caret exactly as the toolbar's refresh reads it: 1, or 0 when the read
+// failed (a window that is no editor window, no document, an engine that did not answer).
+int PMCALL SeamToolbarFormat(HWND window, SeamFormat* out) {
+    return barrier::Run("SeamToolbarFormat", 0, [&]() -> int {
+        EditorWindow* editor = EditorFromWindow(window);
+        CaretFormat format;
+        if (!editor || !out || FAILED(ReadToolbarFormat(editor, &format))) return 0;
+        *out = SeamFormat{};
+        out->noFont = format.noFont;
+        out->hasFace = format.hasFace;
+        lstrcpynW(out->face, format.face.c_str(), 64);
+        out->points = format.points;
+        out->hasStyle = format.hasStyle;
+        out->bold = format.bold;
+        out->italic = format.italic;
+        out->underline = format.underline;
+        out->strikeout = format.strikeout;
+        for (size_t i = 0; i < 9; ++i) out->states[i] = i < format.states.size() ? format.states[i] : -1;
+        return 1;
     });
 }
 

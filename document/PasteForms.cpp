@@ -1,0 +1,55 @@
+// The paragraph form after list commands, and pasting the clipboard's text without formatting.
+#include <windows.h>
+
+#include <string>
+
+#include "document/MailSession.h"
+#include "platform/ScopedWin.h"
+#include "window/EditorWindow.h"
+
+namespace {
+
+// Replaces every exact tag `from` (any case) by `to`; true when one was replaced.
+bool ReplaceTag(std::wstring& html, const wchar_t* from, const wchar_t* to) {
+    const size_t length = wcslen(from);
+    bool replaced = false;
+    for (size_t at = 0; at + length <= html.size();) {
+        if (_wcsnicmp(html.c_str() + at, from, length) == 0) {
+            html.replace(at, length, to);
+            at += wcslen(to);
+            replaced = true;
+        } else {
+            ++at;
+        }
+    }
+    return replaced;
+}
+
+}  // namespace
+
+int ConvertParagraphsToDivs(EditorWindow* editor) {
+    std::wstring html;
+    if (!editor->area || FAILED(editor->area->ReadBody(true, &html))) return 0;
+    if (_wcsnicmp(html.c_str(), L"<P>", 3) != 0) return 0;
+    ReplaceTag(html, L"<P>", L"<DIV>");
+    ReplaceTag(html, L"</P>", L"</DIV>");
+    if (FAILED(editor->area->WriteBody(true, html.c_str()))) return 0;
+    // The caret goes to the start of the paragraph that took the old one's place.
+    editor->area->PressCaretKey(VK_HOME, false, false);
+    return 1;
+}
+
+int PastePlainText(EditorWindow* editor) {
+    std::wstring text;
+    {
+        ScopedClipboard clipboard(editor->window);
+        if (!clipboard.IsOpen()) return 0;
+        HANDLE data = GetClipboardData(CF_UNICODETEXT);
+        const wchar_t* locked = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+        if (!locked) return 0;
+        text.assign(locked, wcsnlen(locked, GlobalSize(data) / sizeof(wchar_t)));
+        GlobalUnlock(data);
+    }
+    if (text.empty() || !editor->area) return 0;
+    return SUCCEEDED(editor->area->InsertText(text.c_str())) ? 1 : 0;
+}
