@@ -85,6 +85,12 @@ public:
     virtual void Show(bool visible) = 0;
     // Ends design mode of the shown document before another is loaded over it.
     virtual void LeaveDesignMode() = 0;
+    // The URL of the document shown, as it was navigated to.
+    virtual HRESULT CurrentUrl(std::wstring* url) = 0;
+    // Prints the document shown: laid out for print media, then either sent to the printer the
+    // user chooses in the system's print dialog (owned by owner) or, for a preview, shown page
+    // by page in the preview window first. S_FALSE when the user cancelled.
+    virtual HRESULT Print(bool preview, HWND owner) = 0;
     // The line the host's log gets before a save, or null.
     virtual const char* PreSaveLogLine() = 0;
     // The text of a failed WriteBody for the host's log.

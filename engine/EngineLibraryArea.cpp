@@ -147,6 +147,14 @@ public:
 
     void LeaveDesignMode() override {}
 
+    HRESULT CurrentUrl(std::wstring*) override { return kAreaCannot; }
+
+    // The engine's own print command: it lays the page out and prints it itself.
+    HRESULT Print(bool, HWND) override {
+        return Engine() && Engine()->ProcessCommand(instance_, PM_EDGE_CMD_PRINT) ? S_OK
+                                                                                    : E_FAIL;
+    }
+
     const char* PreSaveLogLine() override { return nullptr; }
 
     std::string WriteFailureText(bool, HRESULT) override { return "ReplaceBodyInnerHTML failed"; }

@@ -8,10 +8,12 @@
 
 #include "engine/EditingArea.h"
 #include "engine/EditorBrowser.h"
+#include "platform/PrintJob.h"
 #include "platform/htmlview/HtmlView.h"
 
 namespace {
 
+constexpr wchar_t kPrintTitle[] = L"PmHtmlEdit";
 constexpr LPARAM kReturnDown = 0x001C0001;
 constexpr LPARAM kReturnUp = static_cast<LPARAM>(0xC01C0001u);
 
@@ -146,6 +148,16 @@ public:
 
     void LeaveDesignMode() override {
         if (pmv::Document* document = view_->GetDocument()) document->PutDesignMode(L"Off");
+    }
+
+    HRESULT CurrentUrl(std::wstring* url) override { return view_->LocationUrl(url); }
+
+    // A preview is the laid-out document beside the view's profile (LastPrintFile).
+    HRESULT Print(bool preview, HWND owner) override {
+        if (preview) return view_->Print(true);
+        std::string pdf;
+        const HRESULT hr = view_->PrintToPdf(&pdf);
+        return FAILED(hr) ? hr : PrintPdfDocument(owner, pdf, kPrintTitle);
     }
 
     const char* PreSaveLogLine() override { return "HtmlEditor: PreSaveMail"; }

@@ -6,6 +6,7 @@
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 #include "window/HeaderPane.h"
+#include "window/PrintMail.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
         case kTimerImageCheck: OnImageCheck(editor); break;
         case kTimerEngineTab: HandleEngineTab(editor, false); break;
         case kTimerEngineShiftTab: HandleEngineTab(editor, true); break;
-        // The toolbar refresh (100) is not armed yet. Printing (103, 104) is never armed yet.
+        case kTimerPrint: OnPrintTimer(editor); break;
+        case kTimerPrintCleanup: OnPrintCleanupTimer(editor); break;
+        // The toolbar refresh (100) is not armed yet.
         default: break;
     }
     return 0;

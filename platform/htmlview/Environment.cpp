@@ -95,13 +95,22 @@ DWORD BrowserProcessId() {
     return pid;
 }
 
-HRESULT View::Print(bool preview) {
+HRESULT View::PrintToPdf(std::string* pdf) {
     std::wstring json;
     HRESULT hr = CallMethod(state_->page.Get(), L"Page.printToPDF", L"{}", &json);
     if (FAILED(hr)) return hr;
     pmb::Json reply = pmb::ParseJson(pmb::ToUtf8(json));
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_string()) return E_FAIL;
-    std::string bytes = pmb::Unbase64(reply["data"].get<std::string>());
+    *pdf = pmb::Unbase64(reply["data"].get<std::string>());
+    return pdf->empty() ? E_FAIL : S_OK;
+}
+
+HRESULT View::LocationUrl(std::wstring* url) { return state_->page->GetSource(url); }
+
+HRESULT View::Print(bool preview) {
+    std::string bytes;
+    HRESULT hr = PrintToPdf(&bytes);
+    if (FAILED(hr)) return hr;
     std::wstring path = ProfileFolder();
     if (path.empty()) return E_FAIL;
     path += preview ? L"\\preview.pdf" : L"\\print.pdf";
