@@ -35,7 +35,9 @@ chmod 0644 "$part"
 mv -f "$part" "$out/job-$1.pdf"
 exit 0
 BACKEND
-  chmod 0755 "$dir/bin/backend/pmhpdf"
+  # Owner-only: a scheduler running as root runs it as root, so it reaches the output folder
+  # inside a session folder that only its owner may enter.
+  chmod 0700 "$dir/bin/backend/pmhpdf"
   cat >"$dir/cups-files.conf" <<CONF
 ServerRoot $dir/etc
 RequestRoot $dir/spool

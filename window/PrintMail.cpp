@@ -5,6 +5,7 @@
 #include "document/PrintCopy.h"
 #include "document/PrintWithHeader.h"
 #include "process/Clock.h"
+#include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
@@ -50,7 +51,9 @@ void OnPrintTimer(EditorWindow* editor) {
         return;
     }
     editor->printState = 2;
-    if (editor->area) editor->area->Print(editor->printPreview, editor->window);
+    const HRESULT hr =
+        editor->area ? editor->area->Print(editor->printPreview, editor->window) : E_FAIL;
+    if (hr != S_OK) HostLog(0, "print not done (0x%08lX)", static_cast<unsigned long>(hr));
     SetTimer(editor->window, kTimerPrintCleanup, kPrintCleanupMs, nullptr);
 }
 

@@ -5,6 +5,7 @@
 // independent of every other thread's.
 #include <shlobj.h>
 
+#include "platform/browser/BrowserProcess.h"
 #include "platform/browser/Controller.h"
 #include "platform/browser/Json.h"
 #include "platform/htmlview/ViewState.h"
@@ -105,7 +106,49 @@ HRESULT View::PrintToPdf(std::string* pdf) {
     return pdf->empty() ? E_FAIL : S_OK;
 }
 
-HRESULT View::LocationUrl(std::wstring* url) { return state_->page->GetSource(url); }
+namespace {
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// The browser names a document under Wine by its Unix path; the view's callers know the
+// Windows path they navigated to: "file:///C:/...", not percent-encoded.
+std::wstring WindowsFileUrl(const std::wstring& source) {
+    if (_wcsnicmp(source.c_str(), L"file://", 7) != 0) return source;
+    std::string bytes;
+    for (size_t i = 7; i < source.size(); ++i) {
+        if (source[i] == L'?' || source[i] == L'#') break;
+        if (source[i] == L'%' && i + 2 < source.size() && HexDigit(source[i + 1]) >= 0 &&
+            HexDigit(source[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(HexDigit(source[i + 1]) * 16 + HexDigit(source[i + 2])));
+            i += 2;
+        } else {
+            bytes += pmb::ToUtf8(std::wstring(1, source[i]));
+        }
+    }
+    std::wstring path = pmb::FromUtf8(bytes);
+    if (path.size() >= 3 && path[0] == L'/' && path[2] == L':')
+        path.erase(0, 1);
+    else if (pmb::RunningUnderWine())
+        path = pmb::WindowsPathOfUnix(path);
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return L"file:///" + path;
+}
+
+}  // namespace
+
+HRESULT View::LocationUrl(std::wstring* url) {
+    std::wstring source;
+    const HRESULT hr = state_->page->GetSource(&source);
+    if (FAILED(hr)) return hr;
+    *url = WindowsFileUrl(source);
+    return S_OK;
+}
 
 HRESULT View::Print(bool preview) {
     std::string bytes;

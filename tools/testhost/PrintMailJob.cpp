@@ -10,6 +10,7 @@
 #include "testhost/EditWindowJob.h"
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
+#include "testhost/TestHost.h"
 #include "window/EditorWindow.h"
 
 namespace {
@@ -134,6 +135,8 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
         PumpFor(50);
     }
     printf("print_dialogs %d\n", dialog.answered());
+    for (const HostLogLine& line : TestHost::Current().LogLines())
+        printf("host_log %s\n", line.text.c_str());
     if (options.preview) return 0;
     std::wstring job;
     while (job.empty()) {
