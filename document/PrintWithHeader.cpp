@@ -91,8 +91,7 @@ void ShowPrintWaiting() {
 }
 
 int PrintWithHeader(EditorWindow* editor, bool printHeader) {
-    if (!editor->area || !editor->area->traits().documentAccess || !editor->bodyOnly ||
-        editor->printState != 0) {
+    if (!editor->area || !editor->bodyOnly || editor->printState != 0) {
         return 0;
     }
     HostPrintExports host;
@@ -123,6 +122,7 @@ int PrintWithHeader(EditorWindow* editor, bool printHeader) {
 
     editor->documentReady = true;
     editor->loadTick = EditorTicks();
+    editor->printCopyLoaded = false;
     NavigateToFile(editor, path);
     editor->printState = 1;
     editor->printWaitSince = EditorTicks();

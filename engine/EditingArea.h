@@ -91,6 +91,8 @@ public:
     // user chooses in the system's print dialog (owned by owner) or, for a preview, shown page
     // by page in the preview window first. S_FALSE when the user cancelled.
     virtual HRESULT Print(bool preview, HWND owner) = 0;
+    // A print started by Print still runs (the dialog is open or the job is being sent).
+    virtual bool IsPrinting() = 0;
     // The line the host's log gets before a save, or null.
     virtual const char* PreSaveLogLine() = 0;
     // The text of a failed WriteBody for the host's log.

@@ -71,6 +71,7 @@ public:
     }
 
     void Navigate(const wchar_t* url) override {
+        shownUrl_ = url ? url : L"";
         if (Engine()) Engine()->NavigateW(instance_, url);
     }
 
@@ -147,12 +148,22 @@ public:
 
     void LeaveDesignMode() override {}
 
-    HRESULT CurrentUrl(std::wstring*) override { return kAreaCannot; }
+    // The engine reports no URL; mail content cannot navigate, so the shown document is the
+    // one the editor navigated to last.
+    HRESULT CurrentUrl(std::wstring* url) override {
+        if (shownUrl_.empty()) return kAreaCannot;
+        *url = shownUrl_;
+        return S_OK;
+    }
 
-    // The engine's own print command: it lays the page out and prints it itself.
+    // The engine's own print command: it lays the page out, asks for the printer and sends the
+    // job, and stays busy until that is over.
     HRESULT Print(bool, HWND) override {
         return Engine() && Engine()->ProcessCommand(instance_, PM_EDGE_CMD_PRINT) ? S_OK
                                                                                     : E_FAIL;
+    }
+    bool IsPrinting() override {
+        return Engine() && Engine()->IsCommandExecuting(instance_) != 0;
     }
 
     const char* PreSaveLogLine() override { return nullptr; }
@@ -165,6 +176,7 @@ public:
 
 private:
     PmEdgeHandle instance_;
+    std::wstring shownUrl_;
 };
 
 }  // namespace

@@ -160,6 +160,9 @@ public:
         return FAILED(hr) ? hr : PrintPdfDocument(owner, pdf, kPrintTitle);
     }
 
+    // The view prints before Print returns.
+    bool IsPrinting() override { return false; }
+
     const char* PreSaveLogLine() override { return "HtmlEditor: PreSaveMail"; }
 
     std::string WriteFailureText(bool caretElement, HRESULT hr) override {

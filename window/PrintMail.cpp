@@ -44,8 +44,9 @@ int PrintMail(EditorWindow* editor, bool preview) {
 void OnPrintTimer(EditorWindow* editor) {
     if (editor->printState != 1) return;
     // The copy is printed once it has loaded, or after the wait even if it has not.
-    if (editor->area && editor->area->IsBusy() &&
-        EditorTicks() - editor->printWaitSince < kPrintLoadWaitMs) {
+    const bool loading =
+        !editor->printCopyLoaded || (editor->area && editor->area->IsBusy());
+    if (loading && EditorTicks() - editor->printWaitSince < kPrintLoadWaitMs) {
         ShowPrintWaiting();
         SetTimer(editor->window, kTimerPrint, kPrintTimerMs, nullptr);
         return;
@@ -58,6 +59,11 @@ void OnPrintTimer(EditorWindow* editor) {
 }
 
 void OnPrintCleanupTimer(EditorWindow* editor) {
+    // The copy stays while the engine still lays it out or sends it.
+    if (editor->printState == 2 && editor->area && editor->area->IsPrinting()) {
+        SetTimer(editor->window, kTimerPrintCleanup, kPrintTimerMs, nullptr);
+        return;
+    }
     EndPrint(editor);
     editor->printPreview = false;
 }
