@@ -36,37 +36,6 @@ std::wstring Wide(const char* text) {
     return wide;
 }
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-// %XX escapes of a URL's path are UTF-8 bytes.
-std::wstring PercentDecoded(const std::wstring& text) {
-    std::string bytes;
-    bool escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-            escaped = true;
-            continue;
-        }
-        if (text[i] >= 0x80) return text;  // not a URL's ASCII form: taken as it is
-        bytes.push_back(static_cast<char>(text[i]));
-    }
-    if (!escaped) return text;
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
-                                      static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return text;
-    std::wstring wide(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-    return wide;
-}
-
 }  // namespace
 
 int CharsetIndex(const char* name) {
@@ -166,7 +135,7 @@ std::wstring BuildPrintCopy(const PrintCopyParts& parts) {
 
 std::string PrintCopyPathOf(const std::wstring& documentUrl) {
     std::wstring path = documentUrl;
-    if (_wcsnicmp(path.c_str(), L"file:///", 8) == 0) path = PercentDecoded(path.substr(8));
+    if (_wcsnicmp(path.c_str(), L"file:///", 8) == 0) path.erase(0, 8);
     if (path.size() < 3 || path[1] != L':' || (path[2] != L'/' && path[2] != L'\\')) return {};
     std::string text(path.size() * 4 + 1, '\0');
     text.resize(WideToText(text.data(), path.data(), static_cast<int>(path.size())) - text.data());

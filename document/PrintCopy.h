@@ -46,8 +46,9 @@ struct PrintCopyParts {
 // The whole content of the print copy, byte-order mark first; never cut.
 std::wstring BuildPrintCopy(const PrintCopyParts& parts);
 
-// The print copy's path (extended Shift_JIS) for the URL of the shown document; empty when the
-// URL names no file or the path would be too long.
+// The print copy's path (extended Shift_JIS) for the URL of the shown document (a Windows path
+// or "file:///" and one, not percent-encoded); empty when the URL names no file on a drive or
+// the path would be too long.
 std::string PrintCopyPathOf(const std::wstring& documentUrl);
 
 // A zero-terminated text the host hands over: copied when its terminator lies within limit

@@ -1,15 +1,11 @@
 #include "text/JsonString.h"
 
-namespace {
-
 int HexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
     if (c >= L'A' && c <= L'F') return c - L'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::wstring DecodeJsonString(const wchar_t* literal, size_t length, JsonStringRules rules) {
     std::wstring out;

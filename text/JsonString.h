@@ -20,3 +20,6 @@ struct JsonStringRules {
 // are); u with fewer than four hex digits left gives the letter u; any other character stands
 // for itself.
 std::wstring DecodeJsonString(const wchar_t* literal, size_t length, JsonStringRules rules = {});
+
+// The value of a hexadecimal digit, or -1 for any other character.
+int HexValue(wchar_t c);

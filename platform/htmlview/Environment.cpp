@@ -10,6 +10,7 @@
 #include "platform/browser/Json.h"
 #include "platform/htmlview/ViewState.h"
 #include "platform/ScopedWin.h"
+#include "text/JsonString.h"
 
 namespace pmv {
 
@@ -108,13 +109,6 @@ HRESULT View::PrintToPdf(std::string* pdf) {
 
 namespace {
 
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 // The browser names a document under Wine by its Unix path; the view's callers know the
 // Windows path they navigated to: "file:///C:/...", not percent-encoded.
 std::wstring WindowsFileUrl(const std::wstring& source) {
@@ -122,9 +116,9 @@ std::wstring WindowsFileUrl(const std::wstring& source) {
     std::string bytes;
     for (size_t i = 7; i < source.size(); ++i) {
         if (source[i] == L'?' || source[i] == L'#') break;
-        if (source[i] == L'%' && i + 2 < source.size() && HexDigit(source[i + 1]) >= 0 &&
-            HexDigit(source[i + 2]) >= 0) {
-            bytes.push_back(static_cast<char>(HexDigit(source[i + 1]) * 16 + HexDigit(source[i + 2])));
+        if (source[i] == L'%' && i + 2 < source.size() && HexValue(source[i + 1]) >= 0 &&
+            HexValue(source[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(HexValue(source[i + 1]) * 16 + HexValue(source[i + 2])));
             i += 2;
         } else {
             bytes += pmb::ToUtf8(std::wstring(1, source[i]));

@@ -130,13 +130,13 @@ TEST(PrintCopyPathOf, ShownDocumentWithSuffix) {
         {L"file:///C:/T/HtmlEditTemp12.html", "C:/T/HtmlEditTemp12.html$$$.htm"},
         {L"FILE:///C:/T/a.html", "C:/T/a.html$$$.htm"},
         {L"C:\\T\\a.html", "C:\\T\\a.html$$$.htm"},
-        {L"file:///C:/T/a%20b.html", "C:/T/a b.html$$$.htm"},
+        {L"file:///C:/T/a b.html", "C:/T/a b.html$$$.htm"},
         {L"about:blank", ""},
         {L"http://example.com/a.html", ""},
         {L"file:///C:/" + std::wstring(300, L'a'), ""},  // beyond 259 characters
     };
     for (const Case& c : cases) EXPECT_EQ(PrintCopyPathOf(c.url), c.path);
-    EXPECT_EQ(PrintCopyPathOf(L"file:///C:/T/%E3%81%82.html"), "C:/T/\x82\xA0.html$$$.htm");
+    EXPECT_EQ(PrintCopyPathOf(L"file:///C:/T/\u3042.html"), "C:/T/\x82\xA0.html$$$.htm");
 }
 
 TEST(ReadHostText, StopsAtTheTerminatorTheLimitOrUnreadableMemory) {
