@@ -83,7 +83,9 @@ public:
         if (!Engine()) return E_FAIL;
         OwnedBstr source;
         source.text = ReadPersistently([&] { return Engine()->GetDocumentSourceBSTR(instance_); });
-        if (!source.text) return E_FAIL;
+        // Anything but a string literal (a null while the page changes) is no document.
+        if (!source.text || SysStringLen(source.text) == 0 || source.text[0] != L'"')
+            return E_FAIL;
         *html = DecodeJsonString(source.text, SysStringLen(source.text));
         return S_OK;
     }

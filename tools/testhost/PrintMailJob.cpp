@@ -1,5 +1,6 @@
 #include "testhost/PrintMailJob.h"
 
+#include <oleauto.h>
 #include <stdio.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 namespace {
 
 typedef int(PMCALL* PrintMailFn)(HWND window, int preview);
+typedef BSTR(PMCALL* BodyHtmlFn)(HWND window);
 
 // The header lines the host prints above the mail: a To: line long enough to wrap, and
 // characters that code page 932 does not hold (they travel as escapes).
@@ -120,6 +122,16 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
     if (!table->LoadMailBody(window, (header + "\r\n").c_str(), body.c_str(), "", 0))
         return Fail("load", 45);
     if (!WaitEditingAreaReady(table, window, 30000)) return Fail("not ready", 46);
+    // The engine library reports ready before its document holds the mail: wait for the body.
+    auto bodyHtml = reinterpret_cast<BodyHtmlFn>(GetProcAddress(editor, "SeamBodyHtml"));
+    for (const DWORD since = GetTickCount();;) {
+        BSTR html = bodyHtml ? bodyHtml(window) : nullptr;
+        const bool shown = html && wcsstr(html, L"<p>");
+        SysFreeString(html);
+        if (shown || !bodyHtml) break;
+        if (GetTickCount() - since > 30000) return Fail("body not shown", 50);
+        PumpFor(50);
+    }
     printf("editing_area %s\n", EditingAreaKind(table, window));
 
     const std::set<std::wstring> before = PrintedJobs(printed);
