@@ -11,6 +11,7 @@
 #include "testhost/EditWindowJob.h"
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
+#include "testhost/PrintDialogAnswer.h"
 #include "testhost/TestHost.h"
 #include "window/EditorWindow.h"
 
@@ -49,43 +50,6 @@ std::set<std::wstring> PrintedJobs(const std::wstring& folder) {
     FindClose(find);
     return names;
 }
-
-// Answers the system's print dialog with OK, as a user who keeps the printer offered.
-class PrintDialogAnswer {
-public:
-    PrintDialogAnswer() : thread_([this] { Run(); }) {}
-    ~PrintDialogAnswer() {
-        stop_ = true;
-        thread_.join();
-    }
-    int answered() const { return answered_; }
-
-private:
-    static BOOL CALLBACK Visit(HWND window, LPARAM self) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        // The print dialog: a dialog with a printer list (control 1139) and an OK button.
-        if (pid == GetCurrentProcessId() && wcscmp(name, L"#32770") == 0 &&
-            IsWindowVisible(window) && GetDlgItem(window, 1139) && GetDlgItem(window, IDOK)) {
-            PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
-            ++reinterpret_cast<PrintDialogAnswer*>(self)->answered_;
-            Sleep(500);  // the dialog closes before it is looked for again
-        }
-        return TRUE;
-    }
-    void Run() {
-        while (!stop_) {
-            EnumWindows(Visit, reinterpret_cast<LPARAM>(this));
-            Sleep(50);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<int> answered_{0};
-    std::thread thread_;
-};
 
 int Fail(const char* what, int code) {
     printf("print_job_error %s\n", what);
