@@ -98,6 +98,9 @@ public:
     bool RunScript(const wchar_t* script);
     // Asynchronous command: busy until the script completes.
     bool RunBusy(const wchar_t* script);
+    // Printing: busy until the page, laid out for print media, went to the printer the user
+    // chose in the system's print dialog (or the dialog was cancelled).
+    bool RunPrint();
 
     // Document operations (EdgeCommands.cpp, EdgeQueries.cpp).
     int ProcessCommand(int id);

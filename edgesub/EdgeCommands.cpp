@@ -7,14 +7,55 @@
 #include "edgesub/EdgeState.h"
 #include "edgesub/FindDialog.h"
 #include "edgesub/ScriptText.h"
+#include "platform/PrintJob.h"
+#include "text/Base64.h"
 
 namespace edgesub {
+
+namespace {
+
+// The document of Page.printToPDF's answer, {"data":"<Base64>"}; empty when there is none.
+std::string PdfOfAnswer(const wchar_t* json) {
+    if (!json) return {};
+    const wchar_t* data = wcsstr(json, L"\"data\":\"");
+    if (!data) return {};
+    data += 8;
+    const wchar_t* end = wcschr(data, L'"');
+    if (!end) return {};
+    std::string pdf;
+    Base64Decoder decoder;
+    decoder.Feed(data, static_cast<size_t>(end - data), &pdf);
+    decoder.Finish(&pdf);
+    return pdf;
+}
+
+}  // namespace
+
+bool CEdge::RunPrint() {
+    std::shared_ptr<EdgeLife> lifeRecord = life;
+    lifeRecord->busy = 1;
+    const HWND owner = parentWindow;
+    HRESULT hr = view->CallDevToolsProtocolMethod(
+        L"Page.printToPDF", L"{}", [lifeRecord, owner](HRESULT error, const wchar_t* json) {
+            const std::string pdf = SUCCEEDED(error) ? PdfOfAnswer(json) : std::string();
+            if (!pdf.empty()) PrintPdfDocument(owner, pdf, L"PmHtmleEdgeSub");
+            lifeRecord->busy = 0;
+            return S_OK;
+        });
+    // A refused call never completes; it must not leave the instance busy for good.
+    if (FAILED(hr)) lifeRecord->busy = 0;
+    return SUCCEEDED(hr);
+}
 
 int CEdge::ProcessCommand(int id) {
     if (!view) return 1;
     if (life->busy) {
         ShowErrorBox(L"HTML Mail Editor is now processing other command.",
                      L"HTMLメール編集アドインは現在他のコマンドを実行中です。");
+        return 1;
+    }
+    if (id == PM_EDGE_CMD_PRINT) {
+        RunPrint();
         return 1;
     }
     if (id == PM_EDGE_CMD_FIND) {

@@ -87,6 +87,14 @@ public:
     virtual void Show(bool visible) = 0;
     // Ends design mode of the shown document before another is loaded over it.
     virtual void LeaveDesignMode() = 0;
+    // The URL of the document shown, as it was navigated to.
+    virtual HRESULT CurrentUrl(std::wstring* url) = 0;
+    // Prints the document shown: laid out for print media, then either sent to the printer the
+    // user chooses in the system's print dialog (owned by owner) or, for a preview, shown page
+    // by page in the preview window first. S_FALSE when the user cancelled.
+    virtual HRESULT Print(bool preview, HWND owner) = 0;
+    // A print started by Print still runs (the dialog is open or the job is being sent).
+    virtual bool IsPrinting() = 0;
     // The line the host's log gets before a save, or null.
     virtual const char* PreSaveLogLine() = 0;
     // The text of a failed WriteBody for the host's log.
@@ -105,7 +113,7 @@ public:
     // The selected text (S_OK), or S_FALSE with an empty text when nothing is selected.
     virtual HRESULT GetSelectedText(std::wstring* text) = 0;
     // The browser's own commands around the document; kAreaCannot where the engine has none.
-    enum class BrowserCommand { Undo, Redo, SelectAll, Find, Print };
+    enum class BrowserCommand { Undo, Redo, SelectAll, Find };
     virtual HRESULT RunBrowserCommand(BrowserCommand command) = 0;
     // A caret or scroll key pressed in the document as the user would press it: Ctrl shown down
     // or up, Shift released or left as it is, Alt released; kAreaCannot where the engine takes

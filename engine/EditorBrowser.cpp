@@ -161,3 +161,5 @@ HRESULT CEditorBrowser::TranslateAccelerator(const MSG* message) {
 HRESULT CEditorBrowser::OpticalZoom(int percent) { return impl_->view->OpticalZoom(percent); }
 
 HRESULT CEditorBrowser::Print(bool preview) { return impl_->view->Print(preview); }
+HRESULT CEditorBrowser::PrintToPdf(std::string* pdf) { return impl_->view->PrintToPdf(pdf); }
+HRESULT CEditorBrowser::LocationUrl(std::wstring* url) { return impl_->view->LocationUrl(url); }

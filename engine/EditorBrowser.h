@@ -4,6 +4,8 @@
 // the document questions the editor window asks of the IE engine.
 #pragma once
 
+#include <string>
+
 #include <windows.h>
 #include <oleauto.h>
 
@@ -58,6 +60,10 @@ public:
     HRESULT OpticalZoom(int percent);
     // OLECMDID_PRINT or OLECMDID_PRINTPREVIEW with the default options.
     HRESULT Print(bool preview);
+    // The document laid out for print media, as a PDF document.
+    HRESULT PrintToPdf(std::string* pdf);
+    // The URL of the document shown.
+    HRESULT LocationUrl(std::wstring* url);
 
     // Called once per completed document: prepares it and tells the events.
     void OnDocumentComplete(const wchar_t* url);

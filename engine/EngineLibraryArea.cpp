@@ -61,6 +61,7 @@ public:
     }
 
     void Navigate(const wchar_t* url) override {
+        shownUrl_ = url ? url : L"";
         if (Engine()) Engine()->NavigateW(instance_, url);
     }
 
@@ -73,7 +74,9 @@ public:
         OwnedBstr source;
         // The engine waits for a busy page itself (as long as a page may take to start).
         source.text = Engine()->GetDocumentSourceBSTR(instance_);
-        if (!source.text) return E_FAIL;
+        // Anything but a string literal (a null while the page changes) is no document.
+        if (!source.text || SysStringLen(source.text) == 0 || source.text[0] != L'"')
+            return E_FAIL;
         *html = DecodeJsonString(source.text, SysStringLen(source.text));
         return S_OK;
     }
@@ -144,6 +147,24 @@ public:
 
     void LeaveDesignMode() override {}
 
+    // The engine reports no URL; mail content cannot navigate, so the shown document is the
+    // one the editor navigated to last.
+    HRESULT CurrentUrl(std::wstring* url) override {
+        if (shownUrl_.empty()) return kAreaCannot;
+        *url = shownUrl_;
+        return S_OK;
+    }
+
+    // The engine's own print command: it lays the page out, asks for the printer and sends the
+    // job, and stays busy until that is over.
+    HRESULT Print(bool, HWND) override {
+        return Engine() && Engine()->ProcessCommand(instance_, PM_EDGE_CMD_PRINT) ? S_OK
+                                                                                    : E_FAIL;
+    }
+    bool IsPrinting() override {
+        return Engine() && Engine()->IsCommandExecuting(instance_) != 0;
+    }
+
     const char* PreSaveLogLine() override { return nullptr; }
 
     std::string WriteFailureText(bool, HRESULT) override { return "ReplaceBodyInnerHTML failed"; }
@@ -186,7 +207,6 @@ public:
             case BrowserCommand::Redo: name = L"redo"; break;
             case BrowserCommand::SelectAll: name = L"selectAll"; break;
             case BrowserCommand::Find:
-            case BrowserCommand::Print: return kAreaCannot;
         }
         return Engine() && Engine()->ExecCommandValue(instance_, name, nullptr) ? S_OK : E_FAIL;
     }
@@ -200,6 +220,7 @@ public:
 
 private:
     PmEdgeHandle instance_;
+    std::wstring shownUrl_;
 };
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include "engine/EditingArea.h"
 #include "engine/EditorBrowser.h"
+#include "platform/PrintJob.h"
 #include "platform/htmlview/HtmlView.h"
 
 namespace {
 
+constexpr wchar_t kPrintTitle[] = L"PmHtmlEdit";
 constexpr LPARAM kReturnDown = 0x001C0001;
 constexpr LPARAM kReturnUp = static_cast<LPARAM>(0xC01C0001u);
 
@@ -150,6 +152,19 @@ public:
         if (pmv::Document* document = view_->GetDocument()) document->PutDesignMode(L"Off");
     }
 
+    HRESULT CurrentUrl(std::wstring* url) override { return view_->LocationUrl(url); }
+
+    // A preview is the laid-out document beside the view's profile (LastPrintFile).
+    HRESULT Print(bool preview, HWND owner) override {
+        if (preview) return view_->Print(true);
+        std::string pdf;
+        const HRESULT hr = view_->PrintToPdf(&pdf);
+        return FAILED(hr) ? hr : PrintPdfDocument(owner, pdf, kPrintTitle);
+    }
+
+    // The view prints before Print returns.
+    bool IsPrinting() override { return false; }
+
     const char* PreSaveLogLine() override { return "HtmlEditor: PreSaveMail"; }
 
     std::string WriteFailureText(bool caretElement, HRESULT hr) override {
@@ -215,7 +230,6 @@ public:
             case BrowserCommand::Undo: return DocumentCommand(L"Undo");
             case BrowserCommand::Redo: return DocumentCommand(L"Redo");
             case BrowserCommand::SelectAll: return DocumentCommand(L"SelectAll");
-            case BrowserCommand::Print: return view_->Print(false);
             // The view has no find dialog of its own.
             case BrowserCommand::Find: return kAreaCannot;
         }

@@ -68,3 +68,6 @@ struct PrintHeaderSettings {
 // Reads the record from viewerKey (opened by the caller with KEY_READ through the bound open-key
 // function) and closes the key. Returns 1.
 int ReadPrintHeader(HKEY viewerKey, PrintHeaderSettings* record);
+// Opens the viewer key (KEY_READ, through the bound open-key function) and reads the record;
+// false, the record untouched, when the key cannot be opened.
+bool ReadViewerSettings(PrintHeaderSettings* record);

@@ -145,3 +145,14 @@ int ReadPrintHeader(HKEY viewerKey, PrintHeaderSettings* record) {
     if (viewerKey) Registry().closeKey(viewerKey);
     return 1;
 }
+
+bool ReadViewerSettings(PrintHeaderSettings* record) {
+    HKEY viewer = nullptr;
+    if (!Registry().openKey ||
+        Registry().openKey(HKEY_CURRENT_USER, kViewerKeyPath, 0, KEY_READ, &viewer) !=
+            ERROR_SUCCESS ||
+        !viewer) {
+        return false;
+    }
+    return ReadPrintHeader(viewer, record) == 1;
+}

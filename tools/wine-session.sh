@@ -9,6 +9,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export PMH_BROWSER=${PMH_BROWSER:-/usr/bin/chromium}
 PMH_SESSION_DIR=""
+. "$PMH_REPO/tools/print-queue.sh"
 
 pmh_locale_env() {
   export PMH_LOCALE=${PMH_LOCALE:-ja}
@@ -92,6 +93,9 @@ pmh_session_open() {
   mkdir -p "$PMH_PID_DIR"
   pmh_ensure_prefix || return 1
   pmh_start_display || return 1
+  # The test printer, before any Wine program loads the printing library and lists printers.
+  export PMH_CUPS_DIR="$PMH_SESSION_DIR/cups"
+  pmh_print_queue_open || echo "run-exe: no test printer in this session" >&2
   wineserver -p
   # The first program of a session starts Wine's background services, which would inherit and
   # hold that program's output pipes open; start them here with no pipes to hold.
@@ -112,6 +116,7 @@ pmh_session_close() {
   done
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
+  pmh_print_queue_close
   if [ -f "$PMH_SESSION_DIR/xvfb.pid" ]; then
     pid=$(cat "$PMH_SESSION_DIR/xvfb.pid"); kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   fi

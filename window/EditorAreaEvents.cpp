@@ -29,5 +29,8 @@ void EditorAreaEvents::OnDocumentReady(bool hasDocument, bool focusInArea) {
     SetTimer(editor->window, kTimerToolbarRefresh, 100, nullptr);
     editor->documentReady = true;
     ApplyEditingAreaZoom(editor);
-    if (editor->printState == 1) SetTimer(editor->window, kTimerPrint, 1000, nullptr);
+    if (editor->printState == 1) {
+        editor->printCopyLoaded = true;
+        SetTimer(editor->window, kTimerPrint, 1000, nullptr);
+    }
 }

@@ -7,6 +7,7 @@
 #include "window/EditorWindowOps.h"
 #include "window/HeaderPane.h"
 #include "window/ToolbarRefresh.h"
+#include "window/PrintMail.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ LRESULT OnEditorTimer(HWND hwnd, UINT_PTR id) {
         case kTimerEngineTab: HandleEngineTab(editor, false); break;
         case kTimerEngineShiftTab: HandleEngineTab(editor, true); break;
         case kTimerToolbarRefresh: RefreshToolbar(editor); break;
-        // Printing (103, 104) is never armed yet.
+        case kTimerPrint: OnPrintTimer(editor); break;
+        case kTimerPrintCleanup: OnPrintCleanupTimer(editor); break;
         default: break;
     }
     return 0;

@@ -88,6 +88,7 @@ struct EditorWindow {
     bool printPreview = false;
     std::string tempHtmlPath;  // print copy still to delete (extended Shift_JIS)
     DWORD printWaitSince = 0;
+    bool printCopyLoaded = false;  // the area reported the print copy's document complete
 
     // Document text still to be written into the next blank document: the body could not go
     // through the temporary file.

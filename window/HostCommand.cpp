@@ -8,6 +8,7 @@
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 #include "window/HostCommands.h"
+#include "window/PrintMail.h"
 
 namespace {
 
@@ -74,11 +75,9 @@ int Browser(EditorWindow* editor, EditingArea::BrowserCommand command) {
     return SUCCEEDED(hr) ? 1 : 0;
 }
 
-// Printing with the header block replaces this: until then the engine prints the document as
-// far as it can by itself.
-int PrintDocument(EditorWindow* editor) {
-    return Browser(editor, EditingArea::BrowserCommand::Print);
-}
+// The print command: the mail with the host's header block in body-only mode, else the
+// document as it is shown.
+int PrintDocument(EditorWindow* editor) { return PrintMail(editor, PrintPreviewChosen()); }
 
 // Cut and Delete may take pictures out of the mail: their attachments are offered for removal.
 int RemovingCommand(EditorWindow* editor, const wchar_t* name) {

@@ -5,10 +5,13 @@
 // independent of every other thread's.
 #include <shlobj.h>
 
+#include "platform/browser/BrowserProcess.h"
 #include "platform/browser/Controller.h"
 #include "platform/browser/Json.h"
 #include "platform/htmlview/ViewState.h"
 #include "platform/ScopedWin.h"
+#include "text/HexDigit.h"
+#include "text/JsonString.h"
 
 namespace pmv {
 
@@ -95,13 +98,57 @@ DWORD BrowserProcessId() {
     return pid;
 }
 
-HRESULT View::Print(bool preview) {
+HRESULT View::PrintToPdf(std::string* pdf) {
     std::wstring json;
     HRESULT hr = CallMethod(state_->page.Get(), L"Page.printToPDF", L"{}", &json);
     if (FAILED(hr)) return hr;
     pmb::Json reply = pmb::ParseJson(pmb::ToUtf8(json));
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_string()) return E_FAIL;
-    std::string bytes = pmb::Unbase64(reply["data"].get<std::string>());
+    *pdf = pmb::Unbase64(reply["data"].get<std::string>());
+    return pdf->empty() ? E_FAIL : S_OK;
+}
+
+namespace {
+
+// The browser names a document under Wine by its Unix path; the view's callers know the
+// Windows path they navigated to: "file:///C:/...", not percent-encoded.
+std::wstring WindowsFileUrl(const std::wstring& source) {
+    if (_wcsnicmp(source.c_str(), L"file://", 7) != 0) return source;
+    std::string bytes;
+    for (size_t i = 7; i < source.size(); ++i) {
+        if (source[i] == L'?' || source[i] == L'#') break;
+        if (source[i] == L'%' && i + 2 < source.size() && HexDigitValue(source[i + 1]) >= 0 &&
+            HexDigitValue(source[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(HexDigitValue(source[i + 1]) * 16 + HexDigitValue(source[i + 2])));
+            i += 2;
+        } else {
+            bytes += pmb::ToUtf8(std::wstring(1, source[i]));
+        }
+    }
+    std::wstring path = pmb::FromUtf8(bytes);
+    if (path.size() >= 3 && path[0] == L'/' && path[2] == L':')
+        path.erase(0, 1);
+    else if (pmb::RunningUnderWine())
+        path = pmb::WindowsPathOfUnix(path);
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    return L"file:///" + path;
+}
+
+}  // namespace
+
+HRESULT View::LocationUrl(std::wstring* url) {
+    std::wstring source;
+    const HRESULT hr = state_->page->GetSource(&source);
+    if (FAILED(hr)) return hr;
+    *url = WindowsFileUrl(source);
+    return S_OK;
+}
+
+HRESULT View::Print(bool preview) {
+    std::string bytes;
+    HRESULT hr = PrintToPdf(&bytes);
+    if (FAILED(hr)) return hr;
     std::wstring path = ProfileFolder();
     if (path.empty()) return E_FAIL;
     path += preview ? L"\\preview.pdf" : L"\\print.pdf";

@@ -145,6 +145,10 @@ public:
     // LastPrintFile.
     HRESULT Print(bool preview);
     const std::wstring& LastPrintFile() const;
+    // The document laid out by the browser for print media: the bytes of a PDF document.
+    HRESULT PrintToPdf(std::string* pdf);
+    // The URL of the document shown (as it was navigated to).
+    HRESULT LocationUrl(std::wstring* url);
     // The in-place object's key translation: the UI handler is asked first; S_OK when the key
     // was handled, S_FALSE when it goes the ordinary way to the server window.
     HRESULT TranslateAccelerator(const MSG* message);

@@ -10,6 +10,7 @@
 
 #include "EdgeHarness.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "testhost/PrintDialogAnswer.h"
 
 namespace edgesub_document {
 
@@ -207,6 +208,7 @@ TEST_F(Document, ViewerCommandsSelectAndCopy) {
 
 TEST_F(Document, PrintKeepsTheInstanceBusyUntilItCompletes) {
     MessageBoxWatcher boxes;
+    PrintDialogAnswer printDialog;
     ASSERT_EQ(T().ProcessCommand(H(), 40119), 1);
     EXPECT_EQ(T().IsCommandExecuting(H()), 1);
     wchar_t buffer[64];
@@ -215,7 +217,8 @@ TEST_F(Document, PrintKeepsTheInstanceBusyUntilItCompletes) {
     ASSERT_TRUE(boxes.WaitFor(1));
     EXPECT_EQ(boxes.Seen()[0].text, L"HTMLメール編集アドインは現在他のコマンドを実行中です。");
     EXPECT_EQ(boxes.Seen()[0].caption, L"HTMLメール編集アドイン");
-    EXPECT_TRUE(PumpUntil([&] { return T().IsCommandExecuting(H()) == 0; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return T().IsCommandExecuting(H()) == 0; }, 30000));
+    EXPECT_EQ(printDialog.answered(), 1) << "the page goes to the printer the dialog chose";
 }
 
 // Scrolling: a tall page, page percentage and smoothing as the viewer uses them.

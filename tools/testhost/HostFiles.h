@@ -19,3 +19,5 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Code page 932 text, as the mail client keeps names and paths, to and from UTF-16.
 std::string Narrow932(const std::wstring& wide);
 std::wstring Wide932(const std::string& text);
+// UTF-8 sample text in the mail client's form (extended Shift_JIS), line breaks as CR LF.
+std::string MailTextOfUtf8(const std::string& utf8);

@@ -15,20 +15,6 @@ namespace {
 
 constexpr const char* kPictures[] = {"sakura.png", "tower.png"};
 
-// UTF-8 sample text to the mail client's code page 932, line breaks as CR LF.
-std::string MailTextOfUtf8(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    std::wstring crlf;
-    for (wchar_t c : wide) {
-        if (c == L'\r') continue;
-        if (c == L'\n') crlf += L'\r';
-        crlf += c;
-    }
-    return Narrow932(crlf);
-}
-
 void Key(WORD key, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;

@@ -3,6 +3,7 @@
 #include "testhost/HostFiles.h"
 #include "testhost/HostMail.h"
 #include "testhost/HostMenu.h"
+#include "testhost/HostPrint.h"
 
 #include <stdio.h>
 #include <wchar.h>
@@ -13,7 +14,8 @@ namespace {
 TestHost* g_current = nullptr;
 volatile LONG g_macroExecuting = 0;
 
-constexpr wchar_t kParentClass[] = L"PmTestHostFrame";
+// The mail client's main window class, which the editor's host is looked up by.
+constexpr wchar_t kParentClass[] = L"PellimorOuterView";
 constexpr UINT kMsgDroppedFiles = WM_USER + 508;
 
 // The dropped-file list: a 16-bit zero, then zero-terminated paths up to an empty one.
@@ -43,7 +45,10 @@ void CopyOut(char* buffer, int size, const std::string& text) {
 std::string Narrow(const std::wstring& wide) { return Narrow932(wide); }
 
 // --- services -----------------------------------------------------------------------------
-HMODULE PMCALL SvcGetHostModule() { return GetModuleHandleW(nullptr); }
+HMODULE PMCALL SvcGetHostModule() {
+    HMODULE module = TestHost::Current().Options().hostModule;
+    return module ? module : GetModuleHandleW(nullptr);
+}
 HWND PMCALL SvcGetOwnerWindow() { return TestHost::Current().ParentWindow(); }
 void PMCALL SvcGetBaseFolder(char* buffer, int size) {
     CopyOut(buffer, size, Narrow(TestHost::Current().BaseFolder()));
@@ -140,6 +145,7 @@ TestHost::TestHost(const TestHostOptions& options) : options_(options) {
     InitializeCriticalSection(&lock_);
     g_current = this;
     CurrentMail() = HostMail{};
+    CurrentHostPrint() = HostPrint{};
     FillServices();
     // The host's base folder, with the "TempMail" folder the editor writes into.
     baseFolder_ = MakeTempFolder(L"PmTestHost");

@@ -14,6 +14,7 @@ struct TestHostOptions {
     bool optionalServices = true;  // the optional services present, or null
     int poolingAllowed = 1;        // QueryHostOption(1)
     int hostFlags = 0;             // QueryHostOption(2)
+    HMODULE hostModule = nullptr;  // the module the editor looks exports up in; null: this program
 };
 
 struct HostLogLine {

@@ -6,13 +6,17 @@
 //                   [--windows N] [--no-ready]]
 //                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
 //                   [--shot-before FILE.png] [--shot-after FILE.png] [--engine N]]
+//                  [--print-mail SAMPLE_DIR [--engine N] [--preview]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
 // into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
 // With --edit-window it writes the Engine setting (before entering the editor), makes editor
 // windows in its shown window, waits for each editing area (20 s at most), saves a picture of
 // the first and closes each through the slots. With --edit-mail it puts the sample mail into a
-// mail folder, edits it in an editor window and writes what the slots hand back.
+// mail folder, edits it in an editor window and writes what the slots hand back. With
+// --print-mail it shows the sample mail in body-only mode and prints it with the host's header
+// lines and attachment list to the test printer (the editor library must be the test copy with
+// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path.
 #include <windows.h>
 
 #include <stdio.h>
@@ -24,6 +28,7 @@
 #include "testhost/EditWindowJob.h"
 #include "testhost/MailJob.h"
 #include "testhost/MessageBoxWatcher.h"
+#include "testhost/PrintMailJob.h"
 #include "testhost/TestHost.h"
 
 namespace {
@@ -39,6 +44,8 @@ struct Arguments {
     EditWindowOptions window;
     bool editMail = false;
     MailJobOptions mail;
+    bool printMail = false;
+    PrintJobOptions print;
     bool ok = true;
 };
 
@@ -86,6 +93,13 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.mail.shotBefore = argv[++i];
         } else if (arg == L"--shot-after" && hasValue) {
             a.mail.shotAfter = argv[++i];
+        } else if (arg == L"--print-mail" && hasValue) {
+            a.printMail = true;
+            a.print.sampleDir = argv[++i];
+            if (!a.print.sampleDir.empty() && a.print.sampleDir.back() != L'\\')
+                a.print.sampleDir += L'\\';
+        } else if (arg == L"--preview") {
+            a.print.preview = true;
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
@@ -206,6 +220,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::vector<SeenMessageBox> seen = boxes.Seen();
         for (size_t i = before; i < seen.size(); ++i)
             printf("message_box %s\n", Utf8(seen[i].text).c_str());
+    }
+    if (result == 0 && args.printMail) {
+        result = RunPrintJob(table, host.ParentWindow(), host.EditorModule(), args.print);
     }
     fflush(stdout);
     return result;

@@ -1,0 +1,162 @@
+// Printing with the header block on a real editor window of the test copy of the editor library
+// (IE-engine view, body-only mode): when the print copy is declined, what it holds, the
+// waiting text, a second request, and the copy's removal with the view back on the document.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "PmHtmlEditApi.h"
+#include "WindowFixture.h"
+#include "testhost/HostFiles.h"
+#include "testhost/HostPrint.h"
+
+namespace window_tests {
+namespace {
+
+using SeamPrint = int(PMCALL*)(HWND, int);
+
+class WindowPrint : public WindowTest {
+protected:
+    void SetUp() override {
+        RemoveViewerSettings();
+        EditorSetup setup;
+        setup.editorFolder = ProgramFolder() + L"fixtures\\seam";
+        Enter(setup);
+        if (HasFatalFailure()) return;
+        prepare_ = reinterpret_cast<SeamPrint>(
+            GetProcAddress(host_->EditorModule(), "SeamPrintWithHeader"));
+        print_ = reinterpret_cast<SeamPrint>(GetProcAddress(host_->EditorModule(), "SeamPrintMail"));
+        ASSERT_TRUE(prepare_ && print_) << "the test copy of the editor library";
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        if (noList_) FreeLibrary(noList_);
+        RemoveViewerSettings();
+    }
+
+    // A window showing a mail, its document loaded.
+    HWND Shown(bool bodyOnly) {
+        HWND h = Create(bodyOnly);
+        if (!h) return nullptr;
+        table_->ShowEditorWindow(h);
+        if (table_->LoadMailBody(h, "Subject: s\r\n\r\n", "<p>BODY</p>", "", 0) != 1) return nullptr;
+        EditorWindow* rec = Record(h);
+        PumpUntil([&] { return rec->documentReady && !table_->IsEngineBusy(h); }, 30000);
+        return h;
+    }
+
+    SeamPrint prepare_ = nullptr;
+    SeamPrint print_ = nullptr;
+    HMODULE noList_ = nullptr;
+};
+
+std::string Utf8Of(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring ReadUtf16(const std::string& path) {
+    const std::string bytes = ReadFileBytes(Wide932(path));
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+}
+
+TEST_F(WindowPrint, DeclinedWithoutHeaderOrListOrOutsideBodyOnlyMode) {
+    struct Case {
+        const char* what;
+        bool withoutListExport;
+        int headerView;
+        bool attachments;
+        bool bodyOnly;
+        int printHeader;
+    } cases[] = {
+        {"no GetPrintAttachList, print header 0", true, 1, true, true, 0},  // a list the editor cannot ask for
+        {"no attachment list, print header 0", false, 1, false, true, 0},
+        {"header not shown by the host, no list", false, 0, false, true, 1},
+        {"a window with the header pane", false, 1, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        CurrentHostPrint() = HostPrint{};
+        CurrentHostPrint().headerView = c.headerView;
+        CurrentHostPrint().header = "To: a@example.com\r\n";
+        if (c.attachments) CurrentHostPrint().attachments = "a.txt";
+        if (c.withoutListExport && !noList_) {
+            noList_ = LoadLibraryW(
+                (ProgramFolder() + L"fixtures\\printhost\\PrintHostNoList.dll").c_str());
+            ASSERT_NE(noList_, nullptr);
+        }
+        host_->Options().hostModule = c.withoutListExport ? noList_ : nullptr;
+        HWND h = Shown(c.bodyOnly);
+        ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(prepare_(h, c.printHeader), 0) << c.what;
+        EXPECT_EQ(Record(h)->printState, 0) << c.what;
+        EXPECT_TRUE(Record(h)->tempHtmlPath.empty()) << c.what;
+        table_->CloseEditorWindow(h);
+    }
+    host_->Options().hostModule = nullptr;
+}
+
+TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
+    ASSERT_TRUE(WriteViewerSettings(0x10000 | 0x2000000, "Tahoma", 95));
+    HostPrint& host = CurrentHostPrint();
+    host.header = "To: a  b\r\nSubject: <x>\r\n";
+    host.charset = "iso-2022-jp";
+    host.attachments = "a.txt\r\nb.png";
+    HWND h = Shown(true);
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    std::wstring shown;
+    ASSERT_EQ(rec->area->CurrentUrl(&shown), S_OK);
+
+    ASSERT_EQ(prepare_(h, 1), 1);
+    EXPECT_EQ(rec->printState, 1);
+    const std::string copy = rec->tempHtmlPath;
+    ASSERT_GT(copy.size(), 7u);
+    EXPECT_EQ(copy.substr(copy.size() - 7), "$$$.htm");
+    EXPECT_EQ(L"file:///" + Wide932(copy.substr(0, copy.size() - 7)), shown);
+    const std::wstring content = ReadUtf16(copy);
+    ASSERT_FALSE(content.empty());
+    EXPECT_EQ(content[0], L'\xFEFF');
+    for (const wchar_t* part : {L"font-family:Tahoma; font-size: 9.5pt;",
+                                L"<div class=\"_pmh\">To: a &nbsp;b</div>", L"Subject: &lt;x&gt;",
+                                L"BODY", L"<br><hr><div class=\"_pmh\">a.txt</div>"}) {
+        EXPECT_NE(content.find(part), std::wstring::npos) << Utf8Of(part);
+    }
+    ASSERT_FALSE(host_->statusTexts.empty());
+    EXPECT_EQ(host_->statusTexts.back(), Narrow932(L"印刷待機中..."));
+
+    // A second request while the first is pending is not prepared again.
+    EXPECT_EQ(prepare_(h, 1), 0);
+    EXPECT_EQ(print_(h, 0), 0);
+    EXPECT_EQ(rec->tempHtmlPath, copy);
+
+    // The pending print runs as a preview (no printer dialog); three seconds later the copy goes
+    // and the view shows the document again.
+    rec->printPreview = true;
+    ASSERT_TRUE(PumpUntil([&] { return rec->printState == 0; }, 30000));
+    EXPECT_TRUE(rec->tempHtmlPath.empty());
+    EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
+    std::wstring back;
+    ASSERT_TRUE(PumpUntil([&] { return rec->area->CurrentUrl(&back) == S_OK && back == shown; },
+                          30000))
+        << Utf8Of(back.c_str());
+}
+
+TEST_F(WindowPrint, HidingTheWindowDeletesAPendingCopy) {
+    CurrentHostPrint().header = "To: a@example.com\r\n";
+    HWND h = Shown(true);
+    ASSERT_NE(h, nullptr);
+    EditorWindow* rec = Record(h);
+    ASSERT_EQ(prepare_(h, 1), 1);
+    const std::string copy = rec->tempHtmlPath;
+    ASSERT_NE(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
+    table_->HideEditorWindow(h);
+    EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(rec->tempHtmlPath.empty());
+    EXPECT_EQ(rec->printState, 0);
+}
+
+}  // namespace
+}  // namespace window_tests
