@@ -206,7 +206,7 @@ public:
             case BrowserCommand::Undo: name = L"undo"; break;
             case BrowserCommand::Redo: name = L"redo"; break;
             case BrowserCommand::SelectAll: name = L"selectAll"; break;
-            case BrowserCommand::Find:
+            case BrowserCommand::Find: return kAreaCannot;
         }
         return Engine() && Engine()->ExecCommandValue(instance_, name, nullptr) ? S_OK : E_FAIL;
     }
