@@ -7,6 +7,7 @@
 #include "document/MailSession.h"
 #include "process/ProcessState.h"
 #include "process/Settings.h"
+#include "settings/Help.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/CommandTable.h"
@@ -107,8 +108,11 @@ int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
         case kCmdInsertImage: return RunInsertImage(editor);
         case kCmdPastePlain: return PastePlainText(editor);
         case kCmdHelp:
+            *after = false;
+            ShowHelp(kHelpCommands);
+            return 1;
         case kCmdSettings:
-            // Help and the settings sheet come with the settings dialogs.
+            // The settings sheet comes with the settings dialogs.
             *after = false;
             return 0;
         case kCmdFontNameBox:

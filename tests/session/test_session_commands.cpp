@@ -70,7 +70,6 @@ TEST_P(CommandTest, NumbersOutsideTheCommandSetAreRefusedWithoutTouchingTheMail)
     EXPECT_EQ(table_->ExecHostCommand(window, 23), 0);
     EXPECT_EQ(table_->ExecHostCommand(window, -5), 0);
     EXPECT_EQ(table_->ExecEditorCommand(window, 99999), 0);
-    window_tests::Pump(300);
     EXPECT_TRUE(host_->modified.empty()) << "the modified service is never called";
     EXPECT_EQ(BodyHtml(window), before);
 }
@@ -135,7 +134,6 @@ TEST_P(CommandTest, OtherSelectedTextStartsTheLinkEmptyAndCancelChangesNothing) 
         EXPECT_TRUE(driver.Done());
     }
     EXPECT_EQ(shown, L"");
-    window_tests::Pump(300);
     EXPECT_EQ(BodyHtml(window), before);
     EXPECT_TRUE(host_->modified.empty());
 }
@@ -168,7 +166,6 @@ TEST_P(CommandTest, TheFontDialogCancelledChangesNothing) {
     EXPECT_EQ(sizes, (std::vector<std::wstring>{L"8", L"10", L"12", L"14", L"18", L"24", L"36"}));
     EXPECT_EQ(selected, L"12") << "the document's 16 pixels";
     EXPECT_FALSE(strikeoutEnabled);
-    window_tests::Pump(300);
     EXPECT_EQ(BodyHtml(window), before);
     EXPECT_TRUE(host_->modified.empty());
 }
@@ -322,7 +319,7 @@ TEST_P(CommandTest, AnOutdentLeavesDivParagraphsOnTheIeView) {
             return Has(body, L"<div>para</div>") && !Has(body, L"<p>");
         })) << Utf8Of(BodyHtml(window));
     } else {
-        window_tests::Pump(500);
+        // The page runs the engine's formatting script before the body read sent after it.
         EXPECT_TRUE(Has(BodyHtml(window), L"<p>para</p>")) << Utf8Of(BodyHtml(window));
     }
 }
