@@ -44,21 +44,6 @@ struct Series {
     }
 };
 
-// The mail client keeps mails in code page 932 with CR LF line breaks.
-std::string MailTextOfUtf8(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    std::wstring crlf;
-    for (wchar_t c : wide) {
-        if (c == L'\r') continue;
-        if (c == L'\n') crlf += L'\r';
-        crlf += c;
-    }
-    return Narrow932(crlf);
-}
-
 void Pause() { PumpFor(kSamplePauseMs); }
 
 // The sample mail in the host's "Mail\Sample" folder with its pictures, as the mail client
