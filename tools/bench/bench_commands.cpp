@@ -36,18 +36,11 @@ namespace {
 constexpr int kRuns = 7;
 constexpr DWORD kWaitMs = 30000;
 
-std::string Sjis(const wchar_t* text) {
-    int n = WideCharToMultiByte(932, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    WideCharToMultiByte(932, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // A mail of about `bytes` bytes of Japanese paragraphs; its first word is "first".
 std::string MakeBody(size_t bytes) {
     std::string text;
     for (int i = 0; i < 40; ++i)
-        text += Sjis(L"本日のお知らせです。新商品の入荷情報をご案内します。");
+        text += Narrow932(L"本日のお知らせです。新商品の入荷情報をご案内します。");
     std::string html = "<html><head></head><body><div>first words</div>\r\n";
     while (html.size() + text.size() + 32 < bytes) html += "<p>" + text + "</p>\r\n";
     return html + "</body></html>\r\n";

@@ -40,24 +40,17 @@ double Median(std::vector<double> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-std::string Sjis(const wchar_t* text) {
-    int n = WideCharToMultiByte(932, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n - 1 : 0, '\0');
-    WideCharToMultiByte(932, 0, text, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // A long letter of about bytes bytes: paragraphs of Japanese text, now and then a link or a
 // small table.
 std::string MakeMail(size_t bytes) {
     std::string text;
     for (int i = 0; i < 40; ++i)
-        text += Sjis(
+        text += Narrow932(
             L"本日のお知らせです。新商品の入荷情報と、年末年始の営業時間についてご案内します。");
     const std::string paragraph = "<p>" + text + "</p>\r\n";
     const std::string link =
-        Sjis(L"<p><a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
-    const std::string table = Sjis(
+        Narrow932(L"<p><a href=\"https://shop.example.jp/item\">詳細はこちら</a></p>\r\n");
+    const std::string table = Narrow932(
         L"<table border=\"1\"><tr><td>商品</td><td>価格</td></tr>"
         L"<tr><td>りんご</td><td>100円</td></tr></table>\r\n");
     std::string html = "<html><head><title>news</title></head><body>\r\n";
