@@ -18,6 +18,7 @@ namespace pmv {
 namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
+constexpr int kProfileAttempts = 10;
 
 // The thread's environment lives in a fiber-local slot whose callback releases it as the thread
 // ends: nothing of the layer waits then. A C++ thread_local with a destructor is not used: on a
@@ -70,17 +71,24 @@ void PinThisModule() {
 HRESULT SharedEnvironment(pmb::Environment** environment) {
     if (Shared() == nullptr) {
         if (Slot() == FLS_OUT_OF_INDEXES) return HRESULT_FROM_WIN32(GetLastError());
-        std::wstring folder = ProfileFolder();
-        if (folder.empty()) return E_FAIL;
-        HRESULT result = E_PENDING;
-        HRESULT hr = pmb::CreateEnvironment(nullptr, folder.c_str(),
-                                            [&result](HRESULT error, pmb::Environment* made) {
-                                                if (SUCCEEDED(error)) SetShared(made);
-                                                result = error;
-                                                return S_OK;
-                                            });
-        if (FAILED(hr)) return hr;
-        hr = WaitForResult(result, kStartTimeoutMs);
+        const std::wstring base = ProfileFolder();
+        if (base.empty()) return E_FAIL;
+        // The thread's previous browser ends in the background after its last view closed and
+        // holds its profile until then: a view made meanwhile starts its browser in the next
+        // folder instead of failing.
+        HRESULT hr = E_ACCESSDENIED;
+        for (int attempt = 0; attempt < kProfileAttempts && hr == E_ACCESSDENIED; ++attempt) {
+            const std::wstring folder =
+                attempt == 0 ? base : base + L"-" + std::to_wstring(attempt + 1);
+            HRESULT result = E_PENDING;
+            hr = pmb::CreateEnvironment(nullptr, folder.c_str(),
+                                        [&result](HRESULT error, pmb::Environment* made) {
+                                            if (SUCCEEDED(error)) SetShared(made);
+                                            result = error;
+                                            return S_OK;
+                                        });
+            if (SUCCEEDED(hr)) hr = WaitForResult(result, kStartTimeoutMs);
+        }
         if (FAILED(hr)) return hr;
         PinThisModule();
     }

@@ -274,4 +274,20 @@ TEST(IeViewDocument, BrowserEndsWithTheLastView) {
     EXPECT_TRUE(ieview_test::PumpUntil([&] { return !pmb::UnixProcessAlive(pid); }, 10000));
 }
 
+// A user closes the last mail and opens the next one at once: the browser of the closed one is
+// still ending in the background and holds its profile, and the new view must start all the same.
+TEST(IeViewDocument, AViewMadeAsTheLastOneClosesStartsItsOwnBrowser) {
+    {
+        IeEditor last;
+        ASSERT_TRUE(last.Ready());
+        ASSERT_TRUE(last.LoadHtml("<html><body><p>closing</p></body></html>", L"closing.html"));
+    }
+    IeEditor next;
+    ASSERT_TRUE(next.Ready()) << "no view while the previous browser was ending";
+    ASSERT_TRUE(next.LoadHtml("<html><body><p>next mail</p></body></html>", L"next.html"));
+    std::wstring body;
+    ASSERT_HRESULT_SUCCEEDED(next.Document()->GetBodyInnerHtml(&body));
+    EXPECT_EQ(body, L"<p>next mail</p>");
+}
+
 }  // namespace
