@@ -41,9 +41,12 @@ void DialogDriver::Run() {
         EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
             const int button = act_(search.found);
-            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(search.found, button)));
+            // Marked before the press: the press ends the dialog, the test thread goes on at once
+            // and reads done_ (and what act_ wrote) with no other wait between.
             done_ = true;
+            if (!PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(GetDlgItem(search.found, button))))
+                done_ = false;
             return;
         }
         Sleep(10);
