@@ -1,10 +1,9 @@
-// The paragraph form after list commands, and pasting the clipboard's text without formatting.
+// The paragraph form after list commands.
 #include <windows.h>
 
 #include <string>
 
 #include "document/MailSession.h"
-#include "platform/ScopedWin.h"
 #include "window/EditorWindow.h"
 
 namespace {
@@ -37,19 +36,4 @@ int ConvertParagraphsToDivs(EditorWindow* editor) {
     // The caret goes to the start of the paragraph that took the old one's place.
     editor->area->PressCaretKey(VK_HOME, false, false);
     return 1;
-}
-
-int PastePlainText(EditorWindow* editor) {
-    std::wstring text;
-    {
-        ScopedClipboard clipboard(editor->window);
-        if (!clipboard.IsOpen()) return 0;
-        HANDLE data = GetClipboardData(CF_UNICODETEXT);
-        const wchar_t* locked = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
-        if (!locked) return 0;
-        text.assign(locked, wcsnlen(locked, GlobalSize(data) / sizeof(wchar_t)));
-        GlobalUnlock(data);
-    }
-    if (text.empty() || !editor->area) return 0;
-    return SUCCEEDED(editor->area->InsertText(text.c_str())) ? 1 : 0;
 }

@@ -106,7 +106,7 @@ int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
         case kCmdFont: return RunFontDialog(editor);
         case kCmdHyperlink: return RunHyperlink(editor);
         case kCmdInsertImage: return RunInsertImage(editor);
-        case kCmdPastePlain: return PastePlainText(editor);
+        case kCmdPastePlain: return PasteAsPlainText(editor);
         case kCmdHelp:
             *after = false;
             ShowHelp(kHelpCommands);
