@@ -112,7 +112,9 @@ TEST(CfHtml, UntrustedOffsetsAreNeverUsed) {
         EXPECT_EQ(c.block.compare(begin, 9, "<!DOCTYPE"), 0);
         std::string wrapped = c.block;
         EXPECT_EQ(WrapCfHtmlFragment(&wrapped, kOpen, kClose), c.usable);
-        if (!c.usable) EXPECT_EQ(wrapped, c.block) << "an unusable block is left as it was";
+        if (!c.usable) {
+            EXPECT_EQ(wrapped, c.block) << "an unusable block is left as it was";
+        }
     }
 }
 
