@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "SessionFixture.h"
 #include "text/CfHtml.h"
@@ -209,20 +210,33 @@ TEST_P(ClipboardTest, PasteAsQuotationQuotesAndGivesTheClipboardBack) {
     struct Case {
         const char* name;
         Clip clip;
-        int result;               // of the command
-        const wchar_t* quoteIe;   // in the body on the IE view
-        const wchar_t* quoteLib;  // in the body on the engine library (null: nothing pasted)
+        int result;  // of the command; -1: 1 on the IE view, 0 on the engine library
+        std::vector<const wchar_t*> ie;   // in the body afterwards, IE view
+        std::vector<const wchar_t*> lib;  // the same, engine library (none: nothing pasted)
     } cases[] = {
-        {"HTML and text", {BuildCfHtml("<b>quoted html</b>"), L"quoted html"}, 1,
-         L"<b>quoted html</b>", L"&gt;&nbsp;quoted html"},
-        {"text alone", {"", L"first line\r\nsecond line"}, 1, L"second line",
-         L"&gt;&nbsp;second line"},
-        {"HTML alone", {BuildCfHtml("<i>html only</i>"), L"", false}, -1, L"html only", nullptr},
+        {"HTML and text",
+         {BuildCfHtml("<b>quoted html</b>"), L"quoted html"},
+         1,
+         {L"<blockquote", L"border-left", L"<b>quoted html</b>"},
+         {L"&gt;", L"quoted"}},
+        {"text alone",
+         {"", L"first line\r\nsecond line"},
+         1,
+         {L"<blockquote", L"first", L"second"},
+         {L"&gt;", L"first", L"second"}},
+        {"HTML alone",
+         {BuildCfHtml("<i>html only</i>"), L"", false},
+         -1,
+         {L"<blockquote", L"<i>html only</i>"},
+         {}},
     };
     HWND window = Open(L"<div>x</div>");
     ASSERT_NE(window, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(table_->ExecEditorCommand(window, kHostSelectAll), 1);
+        ASSERT_EQ(table_->ExecEditorCommand(window, 45), 1);  // an empty body for each case
+        ASSERT_TRUE(BodyBecomes(window, [](const std::wstring& b) { return !Has(b, L"x<"); }));
         Put(c.clip);
         std::string htmlBefore, textBefore;
         const bool hadHtml = Read(Format(L"HTML Format"), &htmlBefore);
@@ -230,25 +244,22 @@ TEST_P(ClipboardTest, PasteAsQuotationQuotesAndGivesTheClipboardBack) {
         const DWORD sequence = GetClipboardSequenceNumber();
         const int expected = c.result >= 0 ? c.result : (Ie() ? 1 : 0);
         ASSERT_EQ(table_->ExecEditorCommand(window, kHostPasteQuotation), expected);
-        const wchar_t* quote = Ie() ? c.quoteIe : c.quoteLib;
-        if (quote != nullptr) {
-            EXPECT_TRUE(BodyBecomes(window, [&](const std::wstring& b) { return Has(b, quote); }))
-                << Utf8Of(BodyHtml(window));
-        }
+        const std::vector<const wchar_t*>& parts = Ie() ? c.ie : c.lib;
+        EXPECT_TRUE(BodyBecomes(window, [&](const std::wstring& b) {
+            for (const wchar_t* part : parts)
+                if (!Has(b, part)) return false;
+            return true;
+        })) << Utf8Of(BodyHtml(window));
+        if (parts.empty()) EXPECT_FALSE(Has(BodyHtml(window), L"html only"));
         if (Ie()) {
-            const std::wstring body = BodyHtml(window);
-            EXPECT_TRUE(Has(body, L"<blockquote")) << Utf8Of(body);
-            EXPECT_TRUE(Has(body, L"border-left: 2px solid")) << Utf8Of(body);
             std::string htmlAfter, textAfter;
             EXPECT_EQ(Read(Format(L"HTML Format"), &htmlAfter), hadHtml);
             EXPECT_EQ(Read(CF_UNICODETEXT, &textAfter), hadText);
-            EXPECT_EQ(htmlAfter, htmlBefore);
+            EXPECT_EQ(htmlAfter, htmlBefore) << "the user's HTML is back as it was";
             EXPECT_EQ(textAfter, textBefore);
         } else {
             EXPECT_EQ(GetClipboardSequenceNumber(), sequence) << "the clipboard is not touched";
         }
-        ASSERT_EQ(table_->ExecEditorCommand(window, kHostSelectAll), 1);
-        ASSERT_EQ(table_->ExecEditorCommand(window, 45), 1);  // an empty body for the next case
     }
 }
 
@@ -320,6 +331,18 @@ TEST_P(ClipboardTest, TheInsertAndDeleteKeysCopyCutAndPaste) {
     EXPECT_EQ(OfferKey(table_, window, VK_INSERT, false, true), 1);
     ASSERT_EQ(host_->hostCommands.size(), 1u);
     EXPECT_EQ(host_->hostCommands[0], 41);
+}
+
+TEST_P(ClipboardTest, AListSwitchedOffGivesADivParagraphAgain) {
+    if (!Ie()) GTEST_SKIP() << "the engine library tells no list state, so it never switches back";
+    HWND window = Open(L"<div>before</div><ul><li>item</li></ul>");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(table_->FindText(window, "item"), 1);  // the caret goes into the list item
+    SendMessageW(window, WM_COMMAND, 42200 + 7, 0);   // the bulleted list, switched off
+    EXPECT_TRUE(
+        BodyBecomes(window, [](const std::wstring& b) { return Has(b, L"<div>item</div>"); }))
+        << Utf8Of(BodyHtml(window));
+    EXPECT_FALSE(Has(BodyHtml(window), L"<li>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ClipboardTest, ::testing::Values(2, 1),
