@@ -60,6 +60,11 @@ int PasteClipboardTextToEdge(EditorWindow* editor);
 // area took it.
 int PasteTextToEdge(EditorWindow* editor, const wchar_t* text);
 
+// A picture alone on the clipboard (PNG or a DIB) becomes a PNG file inserted at the caret as a
+// picture the user chose, attached when the mail is saved (ClipboardPicture.cpp). 0 when the
+// clipboard holds text, HTML or no picture.
+int PasteClipboardPicture(EditorWindow* editor);
+
 // --- the copy fix-up (CopyFixUp.cpp) -------------------------------------------------------------
 // On a clipboard change: a copy out of the IE engine whose HTML shows paragraph breaks loses the
 // doubled line breaks of its text forms, once (the clipboard is marked).

@@ -1,6 +1,7 @@
 // The clipboard keys of the editing area.
 #include "window/ClipboardKeys.h"
 
+#include "document/MailSession.h"
 #include "engine/CaretFormat.h"
 #include "process/ProcessState.h"
 #include "window/EditorWindow.h"
@@ -49,6 +50,8 @@ bool RunClipboardKey(EditorWindow* editor, const MSG* message) {
     if (message->message != WM_KEYDOWN) return false;
     const bool shift = Down(VK_SHIFT);
     const bool ctrl = Down(VK_CONTROL);
+    // The browser's own paste key takes text and HTML; a picture alone is the editor's.
+    if (message->wParam == 'V' && ctrl && !shift && PasteClipboardPicture(editor)) return true;
     if (message->wParam == VK_DELETE) {
         DeleteSelection(editor, shift);
         return true;

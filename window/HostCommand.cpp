@@ -101,6 +101,10 @@ int CopyAndUnselect(EditorWindow* editor) {
 }
 
 int PasteAndCheckImages(EditorWindow* editor) {
+    if (PasteClipboardPicture(editor)) {
+        NotifyModified();
+        return 1;
+    }
     Named(editor, L"Paste");
     CheckImageAttach(editor, true, false);
     return 1;

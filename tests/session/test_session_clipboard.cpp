@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SessionFixture.h"
+#include "testhost/HostMail.h"
 #include "text/CfHtml.h"
 
 namespace session_tests {
@@ -250,7 +251,9 @@ TEST_P(ClipboardTest, PasteAsQuotationQuotesAndGivesTheClipboardBack) {
                 if (!Has(b, part)) return false;
             return true;
         })) << Utf8Of(BodyHtml(window));
-        if (parts.empty()) EXPECT_FALSE(Has(BodyHtml(window), L"html only"));
+        if (parts.empty()) {
+            EXPECT_FALSE(Has(BodyHtml(window), L"html only"));
+        }
         if (Ie()) {
             std::string htmlAfter, textAfter;
             EXPECT_EQ(Read(Format(L"HTML Format"), &htmlAfter), hadHtml);
@@ -343,6 +346,49 @@ TEST_P(ClipboardTest, AListSwitchedOffGivesADivParagraphAgain) {
         BodyBecomes(window, [](const std::wstring& b) { return Has(b, L"<div>item</div>"); }))
         << Utf8Of(BodyHtml(window));
     EXPECT_FALSE(Has(BodyHtml(window), L"<li>"));
+}
+
+TEST_P(ClipboardTest, APictureAloneOnTheClipboardIsPastedAndAttached) {
+    HWND window = Open(L"<div>picture:</div>");
+    ASSERT_NE(window, nullptr);
+    // A 2 x 2 picture of 24 bits as a DIB, as a screenshot program leaves it.
+    struct {
+        BITMAPINFOHEADER info;
+        BYTE rows[2][8];
+    } dib{};
+    dib.info.biSize = sizeof dib.info;
+    dib.info.biWidth = 2;
+    dib.info.biHeight = 2;
+    dib.info.biPlanes = 1;
+    dib.info.biBitCount = 24;
+    dib.info.biCompression = BI_RGB;
+    dib.info.biSizeImage = sizeof dib.rows;
+    memset(dib.rows, 0xC0, sizeof dib.rows);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof dib);
+    memcpy(GlobalLock(block), &dib, sizeof dib);
+    GlobalUnlock(block);
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+    ASSERT_EQ(table_->ExecEditorCommand(window, kHostPaste), 1);
+    ASSERT_TRUE(BodyBecomes(window, [](const std::wstring& b) { return Has(b, L".png"); }))
+        << Utf8Of(BodyHtml(window));
+    EXPECT_TRUE(Has(BodyHtml(window), L"<img"));
+    table_->PreSaveMail(window);
+    ASSERT_FALSE(CurrentMail().attachRequests.empty());
+    const std::string& attached = CurrentMail().attachRequests.back();
+    EXPECT_NE(attached.find("PmHtmlEditPaste"), std::string::npos) << attached;
+    EXPECT_EQ(attached.substr(attached.size() - 4), ".png");
+    // The file is a PNG picture.
+    HANDLE file = CreateFileW(WideOf(attached).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << attached;
+    char magic[8] = {};
+    DWORD read = 0;
+    ReadFile(file, magic, sizeof magic, &read, nullptr);
+    CloseHandle(file);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ClipboardTest, ::testing::Values(2, 1),
