@@ -110,6 +110,21 @@ bool PutCopy(HWND owner, const std::string& block, const std::wstring& text, uns
     return ok;
 }
 
+// The HTML without the fragment's comments, which the browser would keep in the document.
+std::string WithoutFragmentMarks(std::string html) {
+    for (const char* mark : {kStartFragmentMark, kEndFragmentMark}) {
+        const size_t length = strlen(mark);
+        for (size_t at = 0; at + length <= html.size();) {
+            if (_strnicmp(html.c_str() + at, mark, length) == 0) {
+                html.erase(at, length);
+            } else {
+                ++at;
+            }
+        }
+    }
+    return html;
+}
+
 }  // namespace
 
 UINT HtmlClipboardFormat() {
@@ -183,7 +198,7 @@ PasteOutcome PasteClipboard(View* view, HWND owner) {
             if (FindCfHtmlFragment(block.data(), size, &fragmentBegin, &fragmentEnd) &&
                 fragmentEnd > fragmentBegin &&
                 FindCfHtmlDocument(block.data(), size, &begin, &end))
-                html.assign(block, begin, end - begin);
+                html = WithoutFragmentMarks(block.substr(begin, end - begin));
         }
         ReadClipboardUnicodeText(&text);
         files = IsClipboardFormatAvailable(CF_HDROP) != FALSE;

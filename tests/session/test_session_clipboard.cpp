@@ -90,7 +90,7 @@ std::string Body(const std::wstring& inner) {
 class ClipboardTest : public SessionTest, public ::testing::WithParamInterface<int> {
 protected:
     HWND Open(const std::wstring& inner, const char* folder = "clipboard") {
-        if (host_ == nullptr) EnterEngine(GetParam());
+        if (host_ == nullptr) EnterEngineWithCommands(GetParam());
         return OpenMail(HeaderBlock({}), Body(inner), MakeMailFolder(folder));
     }
     bool Ie() const { return GetParam() == 2; }
@@ -189,15 +189,17 @@ TEST_P(ClipboardTest, HostileClipboardContentPastesCleanOrFallsBackToItsText) {
             << Utf8Of(BodyHtml(window));
         const std::wstring body = BodyHtml(window);
         for (const wchar_t* never :
-             {L"<script", L"onerror", L"onclick", L"javascript:", L"RAN", L"notpasted", L"unwanted"})
+             {L"<script", L"onerror", L"onclick", L"javascript:", L"RAN", L"notpasted", L"unwanted",
+              L"StartFragment"})
             EXPECT_FALSE(Has(body, never)) << Utf8Of(never) << " in " << Utf8Of(body);
     }
 }
 
 TEST_P(ClipboardTest, TenMegabytesOfTextArePastedWhole) {
+    // Ten lines of a megabyte each.
     std::wstring text;
-    const std::wstring row(98, L'a');
-    while (text.size() < 10 * 1024 * 1024) text += row + L"\r\n";
+    const std::wstring row(1024 * 1024 - 2, L'a');
+    for (int i = 0; i < 10; ++i) text += row + L"\r\n";
     text += L"END";
     Put({"", text});
     HWND window = Open(L"<div>x</div>");
@@ -218,7 +220,7 @@ TEST_P(ClipboardTest, PasteAsQuotationQuotesAndGivesTheClipboardBack) {
         {"HTML and text",
          {BuildCfHtml("<b>quoted html</b>"), L"quoted html"},
          1,
-         {L"<blockquote", L"border-left", L"<b>quoted html</b>"},
+         {L"<blockquote", L"BORDER-LEFT: #000000 2px solid", L"<b>quoted html</b>"},
          {L"&gt;", L"quoted"}},
         {"text alone",
          {"", L"first line\r\nsecond line"},
@@ -272,8 +274,10 @@ TEST_P(ClipboardTest, PasteAsPlainTextTakesOnlyTheText) {
     Put({BuildCfHtml("<b>bold words</b>"), L"bold words"});
     const DWORD sequence = GetClipboardSequenceNumber();
     SendMessageW(window, WM_COMMAND, kPastePlainCommand, 0);
-    ASSERT_TRUE(BodyBecomes(window, [](const std::wstring& b) { return Has(b, L"bold words"); }))
-        << Utf8Of(BodyHtml(window));
+    // The engine library's text paste writes blanks as "&nbsp;".
+    ASSERT_TRUE(BodyBecomes(window, [](const std::wstring& b) {
+        return Has(b, L"bold words") || Has(b, L"bold&nbsp;words");
+    })) << Utf8Of(BodyHtml(window));
     EXPECT_FALSE(Has(BodyHtml(window), L"<b>"));
     std::string html;
     if (Ie()) {

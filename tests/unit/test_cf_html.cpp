@@ -120,15 +120,15 @@ TEST(CfHtml, UntrustedOffsetsAreNeverUsed) {
 
 TEST(CfHtml, WithoutCommentsOnlyCheckedOffsetsFindTheFragment) {
     const std::string header =
-        "Version:1.0\r\nStartHTML:00000105\r\nEndHTML:00000125\r\nStartFragment:00000117\r\n"
-        "EndFragment:00000118\r\n";
-    ASSERT_EQ(header.size(), 105u);
+        "Version:1.0\r\nStartHTML:00000097\r\nEndHTML:00000124\r\nStartFragment:00000109\r\n"
+        "EndFragment:00000110\r\n";
+    ASSERT_EQ(header.size(), 97u);
     const std::string block = header + "<html><body>x</body></html>";
     size_t begin = 0, end = 0;
     ASSERT_TRUE(FindCfHtmlFragment(block.data(), block.size(), &begin, &end));
     EXPECT_EQ(block.substr(begin, end - begin), "x");
     // The same offsets on a shorter block point past its end: no fragment at all.
-    const std::string cut = block.substr(0, 110);
+    const std::string cut = block.substr(0, 105);
     EXPECT_FALSE(FindCfHtmlFragment(cut.data(), cut.size(), &begin, &end));
     // A block with no header at all, or nothing: nothing is read.
     EXPECT_FALSE(FindCfHtmlFragment("<html>", 6, &begin, &end));
