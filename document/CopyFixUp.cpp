@@ -72,7 +72,8 @@ bool CopyFixUpShowsParagraphs(const std::string& html) {
 }
 
 void FixCopiedText(EditorWindow* editor) {
-    ScopedClipboard clipboard(editor->window);
+    // The system's own clipboard watchers may hold it for a moment right after a change.
+    ScopedClipboard clipboard(editor->window, pmb::kClipboardPatienceMs);
     if (!clipboard.IsOpen()) return;
     static const UINT ole = RegisterClipboardFormatW(L"Ole Private Data");
     static const UINT source = RegisterClipboardFormatW(L"msSourceUrl");

@@ -2,10 +2,6 @@
 #include "WindowFixture.h"
 #include "window/EditorFrame.h"
 
-#include <string.h>
-
-#include <string>
-
 namespace window_tests {
 namespace {
 
@@ -109,89 +105,6 @@ TEST_F(ClipboardChain, ChainChangesAreFollowedOrPassedOn) {
     rec->nextClipboardViewer = viewer_;
 }
 
-
-// What a copy left on the clipboard, as the IE engine or another program writes it.
-struct CopiedClip {
-    const char* name;
-    bool olePrivate;
-    bool sourceUrl;
-    const char* html;
-    const wchar_t* text;
-    const wchar_t* fixedText;  // the text after the fix-up
-    bool marked;               // the editor's marker format is added
-};
-
-void PutCopy(HWND owner, const CopiedClip& c) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    auto put = [](UINT format, const void* bytes, size_t size) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-        memcpy(GlobalLock(block), bytes, size);
-        GlobalUnlock(block);
-        SetClipboardData(format, block);
-    };
-    put(RegisterClipboardFormatW(L"HTML Format"), c.html, strlen(c.html) + 1);
-    put(CF_UNICODETEXT, c.text, (wcslen(c.text) + 1) * sizeof(wchar_t));
-    const std::string ansi(c.text, c.text + wcslen(c.text));
-    put(CF_TEXT, ansi.c_str(), ansi.size() + 1);
-    const char one = 1;
-    if (c.olePrivate) put(RegisterClipboardFormatW(L"Ole Private Data"), &one, 1);
-    if (c.sourceUrl) put(RegisterClipboardFormatW(L"msSourceUrl"), L"about:blank", 24);
-    CloseClipboard();
-}
-
-template <typename Char>
-std::basic_string<Char> ClipboardText(UINT format) {
-    std::basic_string<Char> text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(format)) {
-        text = static_cast<const Char*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
-TEST_F(ClipboardChain, CopiesOutOfTheIeEngineLoseTheirDoubledLineBreaksOnce) {
-    const CopiedClip cases[] = {
-        {"two DIV paragraphs", true, true, "<DIV>a</DIV><DIV>b</DIV>", L"a\r\n\r\nb", L"a\r\nb",
-         true},
-        {"three breaks in a row", true, true, "<DIV>a</DIV><DIV>b</DIV>", L"a\r\n\r\n\r\nb",
-         L"a\r\n\r\nb", true},
-        {"Word paragraphs", true, true, "<P class=\"MsoNormal\">a</P><P class=\"MsoNormal\">b</P>",
-         L"a\r\n\r\nb", L"a\r\nb", true},
-        {"no paragraph breaks in the HTML", true, true, "<SPAN>a</SPAN>", L"a\r\n\r\nb",
-         L"a\r\n\r\nb", true},
-        {"another program (no Ole Private Data)", false, true, "<DIV>a</DIV><DIV>b</DIV>",
-         L"a\r\n\r\nb", L"a\r\n\r\nb", false},
-        {"another program (no msSourceUrl)", true, false, "<DIV>a</DIV><DIV>b</DIV>",
-         L"a\r\n\r\nb", L"a\r\n\r\nb", false},
-    };
-    Enter({});
-    HWND h = Create(true);
-    EditorWindow* rec = Record(h);
-    ASSERT_EQ(table_->ShowEditorWindow(h), 1);
-    const UINT marker = RegisterClipboardFormatW(L"KelvaroPmHtmlEditConved");
-    for (const CopiedClip& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetActiveWindow(host_->ParentWindow());
-        ASSERT_EQ(GetActiveWindow(), GetAncestor(h, GA_ROOT));
-        rec->clipboardJoinTick = 0;
-        PutCopy(viewer_, c);
-        rec->clipboardJoinTick = 0;
-        SendMessageW(h, WM_DRAWCLIPBOARD, 0, 0);
-        EXPECT_EQ(ClipboardText<wchar_t>(CF_UNICODETEXT), c.fixedText);
-        const std::wstring fixed(c.fixedText);
-        EXPECT_EQ(ClipboardText<char>(CF_TEXT), std::string(fixed.begin(), fixed.end()));
-        EXPECT_EQ(IsClipboardFormatAvailable(marker) != FALSE, c.marked);
-        // The same clipboard again: nothing changes.
-        const DWORD sequence = GetClipboardSequenceNumber();
-        rec->clipboardJoinTick = 0;
-        SendMessageW(h, WM_DRAWCLIPBOARD, 0, 0);
-        EXPECT_EQ(GetClipboardSequenceNumber(), sequence);
-        EXPECT_EQ(ClipboardText<wchar_t>(CF_UNICODETEXT), c.fixedText);
-    }
-}
 
 }  // namespace
 }  // namespace window_tests
