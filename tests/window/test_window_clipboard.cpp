@@ -105,6 +105,5 @@ TEST_F(ClipboardChain, ChainChangesAreFollowedOrPassedOn) {
     rec->nextClipboardViewer = viewer_;
 }
 
-
 }  // namespace
 }  // namespace window_tests
