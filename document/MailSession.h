@@ -41,13 +41,36 @@ void OfferAttachmentRemoval(EditorWindow* editor, const CAddBuffer& oldList, int
 // Slot 36.
 int InsertImage(EditorWindow* editor, const char* path);
 
-// --- paragraph form and plain paste (PasteForms.cpp) ----------------------------------------
-// After a list or outdent command switched a list off: the P paragraph at the caret becomes the
-// DIV paragraph the editor writes everywhere. 1 when something was converted.
+// --- paragraph form (PasteForms.cpp) -----------------------------------------------------------
+// After a list or outdent command switched a list off: the P paragraphs of the selection, or the
+// P paragraph around the caret, become the DIV paragraphs the editor writes everywhere. 1 when
+// something was converted.
 int ConvertParagraphsToDivs(EditorWindow* editor);
-// The clipboard's text at the caret without its formatting, each line break a new paragraph.
-// 1 when text was pasted.
-int PastePlainText(EditorWindow* editor);
+
+// --- the editor's own pastes (ClipboardPaste.cpp) ----------------------------------------------
+// The clipboard wrapped in a left-bordered quotation; the user's clipboard is kept. 1 when the
+// paste ran (and the clipboard was given back), 0 otherwise.
+int PasteAsQuotation(EditorWindow* editor);
+// Only the clipboard's Unicode text. 1 when a paste ran.
+int PasteAsPlainText(EditorWindow* editor);
+// The clipboard's text built into HTML at the caret, for an area that takes HTML (0 for the
+// others); the paste failure message when the area refused it.
+int PasteClipboardTextToEdge(EditorWindow* editor);
+// The text as HTML, a DIV per line (at most 104,857,600 bytes of it), at the caret: 1 when the
+// area took it.
+int PasteTextToEdge(EditorWindow* editor, const wchar_t* text);
+
+// A picture alone on the clipboard (PNG or a DIB) becomes a PNG file inserted at the caret as a
+// picture the user chose, attached when the mail is saved (ClipboardPicture.cpp). 0 when the
+// clipboard holds text, HTML or no picture.
+int PasteClipboardPicture(EditorWindow* editor);
+
+// --- the copy fix-up (CopyFixUp.cpp) -------------------------------------------------------------
+// On a clipboard change: a copy out of the IE engine whose HTML shows paragraph breaks loses the
+// doubled line breaks of its text forms, once (the clipboard is marked).
+void FixCopiedText(EditorWindow* editor);
+// The HTML shows paragraph breaks: "</DIV><DIV>", or a P or LI tag of Word's class MsoNormal.
+bool CopyFixUpShowsParagraphs(const std::string& html);
 
 // --- text at the caret (TextAtCaret.cpp) -------------------------------------------------------
 // Slot 25: the text goes in at the caret, each line break as the Return key.

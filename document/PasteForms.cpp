@@ -1,10 +1,10 @@
-// The paragraph form after list commands, and pasting the clipboard's text without formatting.
+// The paragraph form after list commands.
 #include <windows.h>
+#include <oleauto.h>
 
 #include <string>
 
 #include "document/MailSession.h"
-#include "platform/ScopedWin.h"
 #include "window/EditorWindow.h"
 
 namespace {
@@ -29,27 +29,25 @@ bool ReplaceTag(std::wstring& html, const wchar_t* from, const wchar_t* to) {
 
 int ConvertParagraphsToDivs(EditorWindow* editor) {
     std::wstring html;
-    if (!editor->area || FAILED(editor->area->ReadBody(true, &html))) return 0;
-    if (_wcsnicmp(html.c_str(), L"<P>", 3) != 0) return 0;
+    if (!editor->area) return 0;
+    const HRESULT read = editor->area->ReadBody(true, &html);
+    // The browser leaves the text of a list it switched off bare in the body, outside any
+    // paragraph: it becomes a DIV paragraph as well.
+    if (read == kAreaCannot || (SUCCEEDED(read) && _wcsnicmp(html.c_str(), L"<BODY", 5) == 0)) {
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(L"<div>");
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = editor->area->ExecCommand(L"FormatBlock", false, &value, &done);
+        VariantClear(&value);
+        return SUCCEEDED(hr) && done == VARIANT_TRUE ? 1 : 0;
+    }
+    if (FAILED(read) || _wcsnicmp(html.c_str(), L"<P>", 3) != 0) return 0;
     ReplaceTag(html, L"<P>", L"<DIV>");
     ReplaceTag(html, L"</P>", L"</DIV>");
     if (FAILED(editor->area->WriteBody(true, html.c_str()))) return 0;
     // The caret goes to the start of the paragraph that took the old one's place.
     editor->area->PressCaretKey(VK_HOME, false, false);
     return 1;
-}
-
-int PastePlainText(EditorWindow* editor) {
-    std::wstring text;
-    {
-        ScopedClipboard clipboard(editor->window);
-        if (!clipboard.IsOpen()) return 0;
-        HANDLE data = GetClipboardData(CF_UNICODETEXT);
-        const wchar_t* locked = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
-        if (!locked) return 0;
-        text.assign(locked, wcsnlen(locked, GlobalSize(data) / sizeof(wchar_t)));
-        GlobalUnlock(data);
-    }
-    if (text.empty() || !editor->area) return 0;
-    return SUCCEEDED(editor->area->InsertText(text.c_str())) ? 1 : 0;
 }

@@ -120,10 +120,16 @@ public:
     int ExecCommandValue(const wchar_t* name, const wchar_t* value);
     int InsertAtCaret(const wchar_t* text, bool html);
     int RestoreSelection();
+    // "copy", "cut" or "paste" (any case) over the system clipboard (EdgeClipboard.cpp): 1 when
+    // something was copied or pasted.
+    int ClipboardCommand(const wchar_t* name);
 
 private:
     std::shared_ptr<ScriptOutcome> pending_;  // the waited-for script of the moment
 };
+
+// The command names that ClipboardCommand runs.
+bool IsClipboardCommand(const wchar_t* name);
 
 // The instance behind a handle when its signature is right, else null with code stored.
 CEdge* CheckedEdge(PmEdgeHandle h, uint32_t errorCode);

@@ -14,6 +14,10 @@ namespace edgesub {
 
 namespace {
 
+// The viewer's copy commands: a plain copy, and a copy that ends the selection.
+constexpr int kCommandCopy = 40006;
+constexpr int kCommandCopyUnselect = 40440;
+
 // The document of Page.printToPDF's answer, {"data":"<Base64>"}; empty when there is none.
 std::string PdfOfAnswer(const wchar_t* json) {
     if (!json) return {};
@@ -63,6 +67,11 @@ int CEdge::ProcessCommand(int id) {
         ShowFindDialog(this);
         return 1;
     }
+    if (id == kCommandCopy || id == kCommandCopyUnselect) {
+        ClipboardCommand(L"copy");
+        if (id == kCommandCopyUnselect) RunWaited(kClearSelectionScript);
+        return 1;
+    }
     const CommandScript* entry = FindCommandScript(id);
     if (!entry) return 0;
     scriptResult = 0;
@@ -108,6 +117,10 @@ int CEdge::ExecFormatCommand(int index, const wchar_t* argument) {
 }
 
 int CEdge::ExecCommandValue(const wchar_t* name, const wchar_t* value) {
+    if (IsClipboardCommand(name)) {
+        ClipboardCommand(name);
+        return 1;
+    }
     std::wstring script = BuildExecCommandScript(name, value);
     if (script.empty()) return 0;
     RunScript(script.c_str());

@@ -40,6 +40,10 @@ public:
         // The web content takes the focus from a Tab the editor types into it, and hands a Tab
         // at its edge back through the engine's move-focus notice.
         bool focusByTab = false;
+        // The editor's own pastes (as quotation, as plain text) put what they paste on the
+        // clipboard and run the area's paste, putting the user's clipboard back afterwards;
+        // otherwise they build HTML from the clipboard's text and insert it at the caret.
+        bool pastesRewrittenClipboard = false;
     };
 
     virtual ~EditingArea() = default;
@@ -68,6 +72,8 @@ public:
     // Text at the caret; line breaks become new paragraphs as if typed.
     virtual HRESULT InsertText(const wchar_t* text) = 0;
     virtual HRESULT InsertImage(const wchar_t* path) = 0;
+    // HTML at the caret (replacing a selection); S_OK when the engine took it.
+    virtual HRESULT InsertHtml(const wchar_t* html) = 0;
     // S_OK and *found, the match selected and scrolled into view.
     virtual HRESULT FindText(const wchar_t* text, bool* found) = 0;
     virtual HRESULT GetCharset(std::wstring* charset) = 0;

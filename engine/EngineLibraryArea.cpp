@@ -124,6 +124,10 @@ public:
                    : E_FAIL;
     }
 
+    HRESULT InsertHtml(const wchar_t* html) override {
+        return Engine() && Engine()->InsertHtmlAtCaret(instance_, html) ? S_OK : E_FAIL;
+    }
+
     HRESULT FindText(const wchar_t*, bool* found) override {
         *found = false;
         return kAreaCannot;

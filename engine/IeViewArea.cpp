@@ -33,6 +33,7 @@ public:
         Traits t;
         t.documentAccess = true;
         t.parksWithWindow = true;
+        t.pastesRewrittenClipboard = true;
         return t;
     }
 
@@ -109,6 +110,20 @@ public:
         value.bstrVal = SysAllocString(path);
         VARIANT_BOOL done = VARIANT_FALSE;
         const HRESULT hr = document->ExecCommand(L"InsertImage", false, &value, &done);
+        VariantClear(&value);
+        if (FAILED(hr)) return hr;
+        return done == VARIANT_TRUE ? S_OK : E_FAIL;
+    }
+
+    HRESULT InsertHtml(const wchar_t* html) override {
+        pmv::Document* document = view_->GetDocument();
+        if (!document) return E_FAIL;
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(html);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = document->ExecCommand(L"insertHTML", false, &value, &done);
         VariantClear(&value);
         if (FAILED(hr)) return hr;
         return done == VARIANT_TRUE ? S_OK : E_FAIL;

@@ -112,6 +112,15 @@ private:
 class ScopedClipboard {
 public:
     explicit ScopedClipboard(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+    // Another program may hold the clipboard for a moment (a clipboard viewer reading it): tries
+    // again for up to patienceMs before giving up.
+    ScopedClipboard(HWND owner, DWORD patienceMs) : open_(OpenClipboard(owner) != FALSE) {
+        const DWORD start = GetTickCount();
+        while (!open_ && GetTickCount() - start < patienceMs) {
+            Sleep(10);
+            open_ = OpenClipboard(owner) != FALSE;
+        }
+    }
     ~ScopedClipboard() {
         if (open_) CloseClipboard();
     }

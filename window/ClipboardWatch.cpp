@@ -1,5 +1,6 @@
 // The editor window as a clipboard viewer: it joins the chain when shown, passes every
 // notification on, and runs the clipboard check only for changes that are not its own joining.
+#include "document/MailSession.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 
@@ -41,10 +42,8 @@ LRESULT OnEditorDrawClipboard(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!editor) return 0;
     const DWORD joinTick = editor->clipboardJoinTick;
     editor->clipboardJoinTick = 0;
-    if (ClipboardCheckAllowed(joinTick, GetTickCount(), HostWindowActive(hwnd))) {
-        // The fix-up of copied HTML runs here once the editor has it; until then a change
-        // that passes the check needs no work.
-    }
+    if (ClipboardCheckAllowed(joinTick, GetTickCount(), HostWindowActive(hwnd)))
+        FixCopiedText(editor);
     if (editor->nextClipboardViewer && !editor->forwardingDrawClipboard) {
         editor->forwardingDrawClipboard = true;
         SendMessageW(editor->nextClipboardViewer, WM_DRAWCLIPBOARD, wParam, lParam);

@@ -7,6 +7,7 @@
 #include "window/EditorWindowOps.h"
 #include "window/HostCommands.h"
 #include "window/HeaderPane.h"
+#include "window/ClipboardKeys.h"
 #include "window/HeaderPaneInternal.h"
 #include "window/Toolbar.h"
 
@@ -174,10 +175,9 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
     const bool pendingEngineTab = editor->engineTabPending;
     if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
-    // Delete goes through the editor, which offers to drop the attachments of the pictures it
-    // takes away (Shift+Delete cuts).
-    if (message->wParam == VK_DELETE && InEditingArea(editor, message->hwnd))
-        return DeleteSelection(editor, KeyDown(VK_SHIFT)) != 0;
+    // Delete and Insert go through the editor's clipboard keys (Delete offers to drop the
+    // attachments of the pictures it takes away).
+    if (InEditingArea(editor, message->hwnd) && RunClipboardKey(editor, message)) return true;
     if (IsEngineWindow(editor, message->hwnd)) return false;
     switch (message->wParam) {
         case VK_TAB:

@@ -19,6 +19,7 @@ enum class HostAction {
     Copy,
     Cut,
     Paste,
+    PasteQuotation,
     Delete,
     Find,
     Print,
@@ -44,6 +45,7 @@ constexpr HostEdit kHostEdits[] = {
     {125, HostAction::Print}, {40119, HostAction::Print},
     {42, HostAction::Cut}, {40293, HostAction::Cut},
     {41, HostAction::Paste}, {40294, HostAction::Paste}, {40276, HostAction::Paste},
+    {40097, HostAction::PasteQuotation},
     {45, HostAction::Delete},
     {166, HostAction::Indent}, {167, HostAction::Outdent},
     {50, HostAction::Key, VK_BACK, false, true},
@@ -88,13 +90,27 @@ int RemovingCommand(EditorWindow* editor, const wchar_t* name) {
     return 1;
 }
 
-int Copy(EditorWindow* editor) {
+}  // namespace
+
+int CopyAndUnselect(EditorWindow* editor) {
     Named(editor, L"Copy");
     // The option to end the selection after a copy.
     if ((Settings().detail & 1) && FocusInEditingArea(editor) && editor->area->HasSelection())
         RemoveSelection(editor);
     return 1;
 }
+
+int PasteAndCheckImages(EditorWindow* editor) {
+    if (PasteClipboardPicture(editor)) {
+        NotifyModified();
+        return 1;
+    }
+    Named(editor, L"Paste");
+    CheckImageAttach(editor, true, false);
+    return 1;
+}
+
+namespace {
 
 int Run(EditorWindow* editor, const HostEdit& edit) {
     switch (edit.action) {
@@ -103,13 +119,11 @@ int Run(EditorWindow* editor, const HostEdit& edit) {
         case HostAction::SelectAll: return Browser(editor, EditingArea::BrowserCommand::SelectAll);
         case HostAction::Find: return Browser(editor, EditingArea::BrowserCommand::Find);
         case HostAction::Print: return PrintDocument(editor);
-        case HostAction::Copy: return Copy(editor);
+        case HostAction::Copy: return CopyAndUnselect(editor);
         case HostAction::Cut: return RemovingCommand(editor, L"Cut");
         case HostAction::Delete: return RemovingCommand(editor, L"Delete");
-        case HostAction::Paste:
-            Named(editor, L"Paste");
-            CheckImageAttach(editor, true, false);
-            return 1;
+        case HostAction::Paste: return PasteAndCheckImages(editor);
+        case HostAction::PasteQuotation: return PasteAsQuotation(editor);
         case HostAction::Indent: return Named(editor, L"Indent");
         case HostAction::Outdent: return Named(editor, L"Outdent");
         case HostAction::Key:

@@ -19,3 +19,7 @@ int RunHostEditCommand(EditorWindow* editor, unsigned id);
 // The Delete key in the editing area (cut with Shift): the pictures it takes away are offered
 // for removal from the attachments. 1 when done, 0 without a document.
 int DeleteSelection(EditorWindow* editor, bool cut);
+// Copy, then the option to end the selection after a copy. 1 when done.
+int CopyAndUnselect(EditorWindow* editor);
+// The area's paste, then the picture check of the whole body. 1 when done.
+int PasteAndCheckImages(EditorWindow* editor);

@@ -130,7 +130,7 @@ int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
             FocusKeeper keep;
             return RunInsertImage(editor);
         }
-        case kCmdPastePlain: return PastePlainText(editor);
+        case kCmdPastePlain: return PasteAsPlainText(editor);
         case kCmdHelp:
             *after = false;
             ShowHelp(kHelpCommands);

@@ -106,6 +106,9 @@ public:
     virtual HRESULT PutIsScriptEnabled(BOOL enabled) = 0;
     virtual HRESULT PutAreDefaultScriptDialogsEnabled(BOOL enabled) = 0;
     virtual HRESULT PutIsWebMessageEnabled(BOOL enabled) = 0;
+    // Copies to the system clipboard also carry the presence formats of a copy out of the IE
+    // engine ("Ole Private Data", "msSourceUrl"). Off at first.
+    virtual HRESULT PutCopiesCarryIeEngineMarks(BOOL enabled) = 0;
 };
 
 // Completion of ExecuteScript: the error code, and the result as JSON text (a string in double

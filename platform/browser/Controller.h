@@ -75,6 +75,8 @@ private:
     // Sends a key, mouse or text input event and counts it pending until the page answers.
     void SendPageInput(const char* method, Json params);
     void OnTab(bool backwards, LPARAM data);
+    // Copy, cut and paste keys go through the system clipboard; false for other keys.
+    bool OnClipboardKey(WPARAM key);
     int Modifiers() const;
 
     Ref<ViewImpl> view_;

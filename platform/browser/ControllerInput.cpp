@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <imm.h>
 
+#include "platform/browser/ClipboardBridge.h"
 #include "platform/browser/Controller.h"
+#include "platform/browser/LayerWait.h"
 
 namespace pmb {
 
@@ -121,7 +123,30 @@ void ControllerImpl::OnKeyDown(UINT message, WPARAM key, LPARAM data) {
     }
     if (key == VK_TAB && !ctrl && message == WM_KEYDOWN)
         return OnTab(GetKeyState(VK_SHIFT) < 0, data);
+    if (message == WM_KEYDOWN && OnClipboardKey(key)) return;
     SendKey("rawKeyDown", key, data, L"");
+}
+
+bool ControllerImpl::OnClipboardKey(WPARAM key) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if (GetKeyState(VK_MENU) < 0) return false;
+    enum { kNone, kCopy, kCut, kPaste } action = kNone;
+    if (ctrl && !shift && (key == 'C' || key == VK_INSERT)) action = kCopy;
+    if ((ctrl && !shift && key == 'X') || (shift && !ctrl && key == VK_DELETE)) action = kCut;
+    if ((ctrl && !shift && key == 'V') || (shift && !ctrl && key == VK_INSERT)) action = kPaste;
+    if (action == kNone) return false;
+    // The keys typed before this one reach the page first, as they would in a browser window.
+    Ref<ControllerImpl> self = Ref<ControllerImpl>::Share(this);
+    WaitForLayer([self] { return self->closed_ || self->pendingInput_ <= 0; }, 2000);
+    if (closed_ || !view_->IsUsable()) return true;
+    if (action == kPaste) {
+        PasteClipboard(view_.get(), window_);
+    } else {
+        CopySelectionToClipboard(view_.get(), window_,
+                                 view_->CopyFlags() | (action == kCut ? kCopyCut : 0u));
+    }
+    return true;
 }
 
 void ControllerImpl::OnKeyUp(UINT message, WPARAM key, LPARAM data) {

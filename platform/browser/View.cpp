@@ -1,4 +1,5 @@
 #include "platform/browser/View.h"
+#include "platform/browser/ClipboardBridge.h"
 
 #include "platform/Barrier.h"
 #include "platform/browser/StringResult.h"
@@ -73,6 +74,10 @@ public:
     }
     HRESULT PutIsWebMessageEnabled(BOOL enabled) override {
         view_->ApplySetting("messages", enabled != FALSE);
+        return S_OK;
+    }
+    HRESULT PutCopiesCarryIeEngineMarks(BOOL enabled) override {
+        view_->SetIeEngineMarks(enabled != FALSE);
         return S_OK;
     }
 
@@ -269,6 +274,8 @@ HRESULT ViewImpl::ExecuteScript(const wchar_t* script, ExecuteScriptCompleted co
                     });
     });
 }
+
+unsigned ViewImpl::CopyFlags() const { return ieEngineMarks_ ? kCopyIeEngineMarks : 0u; }
 
 HRESULT ViewImpl::GetSettings(Settings** settings) {
     if (settings == nullptr) return E_POINTER;

@@ -30,6 +30,9 @@ public:
     Connection& connection() { return browser_->connection(); }
     void ApplySetting(const std::string& name, bool value);
     const std::string& sessionId() const { return sessionId_; }
+    // The flags of the system clipboard's copies of this page (ClipboardBridge.h).
+    void SetIeEngineMarks(bool on) { ieEngineMarks_ = on; }
+    unsigned CopyFlags() const;
 
     HRESULT Navigate(const wchar_t* uri) override;
     HRESULT GetSource(std::wstring* uri) override;
@@ -47,6 +50,7 @@ public:
                                        DevToolsCallCompleted completed) override;
 
 private:
+    bool ieEngineMarks_ = false;
     struct Filter {
         std::wstring pattern;
         ResourceContext context;

@@ -103,6 +103,15 @@ HRESULT Document::ExecCommand(const wchar_t* name, bool showUi, const VARIANT* v
     // The IE engine's Delete removes what follows the caret, as the Delete key does; the
     // page's "delete" is the Backspace key's.
     if (_wcsicmp(name, L"Delete") == 0) name = L"forwardDelete";
+    // The clipboard commands reach the system's clipboard, not the browser's.
+    const bool copy = _wcsicmp(name, L"Copy") == 0;
+    const bool cut = _wcsicmp(name, L"Cut") == 0;
+    if (copy || cut || _wcsicmp(name, L"Paste") == 0) {
+        const HRESULT done = copy || cut ? view_->CopyToClipboard(cut) : view_->PasteFromClipboard();
+        if (FAILED(done)) return done;
+        if (result != nullptr) *result = done == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
     VARIANT_BOOL answer = VARIANT_FALSE;
     HRESULT hr = BoolResult(
         view_,

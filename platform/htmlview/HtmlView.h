@@ -153,6 +153,11 @@ public:
     // was handled, S_FALSE when it goes the ordinary way to the server window.
     HRESULT TranslateAccelerator(const MSG* message);
 
+    // Copy (or cut) and paste through the system clipboard, as the IE engine's own commands do:
+    // S_OK when done, S_FALSE when nothing was selected or the clipboard held nothing to paste.
+    HRESULT CopyToClipboard(bool cut);
+    HRESULT PasteFromClipboard();
+
     // For the document objects: runs a script in the page and waits for its JSON result.
     HRESULT Evaluate(const std::wstring& script, std::wstring* resultJson);
     // Runs a script in the page without waiting for it.

@@ -141,6 +141,11 @@ HRESULT StartPage(const StatePtr& state) {
     state->controller = start->controller;
     state->controller->GetWindow(&state->server);
     state->controller->GetView(&state->page);
+    // A copy out of this view is one of the IE engine: other programs and the editor's copy
+    // fix-up tell it by its presence formats.
+    Microsoft::WRL::ComPtr<pmb::Settings> settings;
+    if (SUCCEEDED(state->page->GetSettings(&settings)) && settings)
+        settings->PutCopiesCarryIeEngineMarks(TRUE);
     pmb::EventToken token;
     state->page->AddNavigationStarting(Bind(state, &OnNavigationStarting), &token);
     state->page->AddNavigationCompleted(Bind(state, &OnNavigationCompleted), &token);
