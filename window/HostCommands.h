@@ -19,3 +19,6 @@ int RunHostEditCommand(EditorWindow* editor, unsigned id);
 // The Delete key in the editing area (cut with Shift): the pictures it takes away are offered
 // for removal from the attachments. 1 when done, 0 without a document.
 int DeleteSelection(EditorWindow* editor, bool cut);
+// One of the host's document commands (select all, copy, find, print, cut, paste, delete,
+// indent, outdent): what the engine does itself when the host's key for it reaches the engine.
+bool IsHostDocumentCommand(unsigned id);
