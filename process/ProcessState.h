@@ -21,6 +21,9 @@ struct ProcessState {
     // The editor's side of the engine library's callbacks, handed to the library when it is
     // entered; set by the host entry.
     const PmEngineCallbacks* engineCallbacks = nullptr;
+    // Goes up each time the user accepts the settings sheet (NoteSettingsAccepted): every editor
+    // window renames the host's menu items for the new keys at its next menu update.
+    unsigned settingsAccepted = 0;
 };
 
 ProcessState& Process();
@@ -34,6 +37,9 @@ HINSTANCE LibraryInstance();
 // The module whose dialog template id the editor shows: the interface language's resource
 // module when it carries that dialog, else the library itself.
 HINSTANCE DialogModule(int dialogId);
+
+// The settings sheet was accepted: the host menu's texts follow the new key assignment.
+inline void NoteSettingsAccepted() { ++Process().settingsAccepted; }
 
 // A host service from the editor's copy of the block, typed; null when the host left it out.
 template <typename Fn>

@@ -70,6 +70,7 @@ struct EditorWindow {
     int caretAdvance = 0;      // caret-right moves still owed after a load
     DWORD caretQueryTick = 0;  // first GetPendingCaretMoves answer after a load (0: none yet)
     bool renameHostMenu = false;
+    unsigned menuRenamedAt = 0;  // Process().settingsAccepted when the menu was last renamed
     bool documentReady = false;
     int imagesPending = 0;
     POINT caretPoint{-1, -1};

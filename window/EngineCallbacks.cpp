@@ -2,6 +2,7 @@
 #include "window/EngineCallbacks.h"
 
 #include "platform/Barrier.h"
+#include "window/EditorKeys.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 
@@ -55,9 +56,13 @@ INT_PTR PMCALL EngineNavigationCompleted(void* context) {
     });
 }
 
-// The key assignment and the host's accelerators are not part of the editor yet: every key
-// stays with the engine.
-INT_PTR PMCALL EngineAcceleratorKey(void*, int, int) { return 0; }
+INT_PTR PMCALL EngineAcceleratorKey(void* context, int message, int virtualKey) {
+    return barrier::Run("EngineAcceleratorKey", INT_PTR{}, [&]() -> INT_PTR {
+        EditorWindow* editor = LiveRecord(context);
+        if (!editor) return 0;
+        return OnEngineKey(editor, message, static_cast<UINT>(virtualKey));
+    });
+}
 
 INT_PTR PMCALL EngineMoveFocusRequested(void* context, int reason) {
     return barrier::Run("EngineMoveFocusRequested", INT_PTR{}, [&]() -> INT_PTR {

@@ -25,5 +25,8 @@ void UpdateHeaderPane(EditorWindow* editor);
 void SyncHeaderFields(EditorWindow* editor);
 // Slot 10 in full mode: the header and editing-area keys. Non-zero when the message was used.
 int PreTranslateHeaderKey(EditorWindow* editor, MSG* message);
+// Shift+Tab from the engine library's content: the focus goes to the last enabled field. False
+// when the window shows no header fields.
+bool FocusLastHeaderField(EditorWindow* editor);
 // Timers 108 (Tab) and 109 (Shift+Tab): the engine library's own Tab handling.
 void HandleEngineTab(EditorWindow* editor, bool shift);

@@ -3,6 +3,7 @@
 #include "window/EditingCommand.h"
 #include "process/ProcessState.h"
 #include "window/EditorFrame.h"
+#include "window/EditorKeys.h"
 #include "window/EditorWindow.h"
 #include "window/EditorWindowOps.h"
 #include "window/HostCommands.h"
@@ -39,14 +40,16 @@ void SynthesizeTab() {
     SendInput(2, keys, sizeof(INPUT));
 }
 
-// The row (1-based field) of the pane edit holding the focus, or 0.
-int FocusedField(const EditorWindow* editor) {
-    HWND focused = GetFocus();
-    for (int row = 0; focused && row < kPanePositions; ++row) {
-        if (PaneEdit(editor, row) == focused) return row + 1;
+// The row (1-based field) of the pane edit that is window, or 0.
+int FieldOfWindow(const EditorWindow* editor, HWND window) {
+    for (int row = 0; window && row < kPanePositions; ++row) {
+        if (PaneEdit(editor, row) == window) return row + 1;
     }
     return kFieldBody;
 }
+
+// The row of the pane edit holding the focus, or 0.
+int FocusedField(const EditorWindow* editor) { return FieldOfWindow(editor, GetFocus()); }
 
 bool FieldUsable(const EditorWindow* editor, int field) {
     HWND edit = PaneEdit(editor, field - 1);
@@ -154,6 +157,16 @@ bool OnAltDown(EditorWindow* editor) {
     return true;
 }
 
+// Alt combinations: an assigned key first, then a field's button and undo or redo in the body.
+bool OnSystemKey(EditorWindow* editor, const MSG* message) {
+    const UINT key = static_cast<UINT>(message->wParam);
+    if (RunAssignedSystemKey(editor, key)) return true;
+    if (key == VK_DOWN) return OnAltDown(editor);
+    if (key == VK_BACK && InEditingArea(editor, message->hwnd))
+        return OnEditingAreaAltBackspace(editor);
+    return false;
+}
+
 void OnMouse(EditorWindow* editor, const MSG* message) {
     const UINT m = message->message;
     if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) {
@@ -175,10 +188,15 @@ bool OnKeyDown(EditorWindow* editor, const MSG* message) {
     if (filter && filter(editor, const_cast<MSG*>(message)) != 0) return false;
     const bool pendingEngineTab = editor->engineTabPending;
     if (message->wParam == VK_TAB && EndSynthesizedTab(editor)) return true;
+    const UINT key = static_cast<UINT>(message->wParam);
     // Delete and Insert go through the editor's clipboard keys (Delete offers to drop the
     // attachments of the pictures it takes away).
     if (InEditingArea(editor, message->hwnd) && RunClipboardKey(editor, message)) return true;
+    // The engine library's content window reports its keys itself (OnEngineKey).
     if (IsEngineWindow(editor, message->hwnd)) return false;
+    if (InEditingArea(editor, message->hwnd) && OnEditingAreaKeyDown(editor, key)) return true;
+    if (FieldOfWindow(editor, message->hwnd) != kFieldBody && OnHeaderFieldKeyDown(editor, key))
+        return true;
     switch (message->wParam) {
         case VK_TAB:
         case VK_RETURN:
@@ -200,7 +218,7 @@ int PreTranslateHeaderKey(EditorWindow* editor, MSG* message) {
             if (message->wParam == VK_ESCAPE) return 0;
             break;
         case WM_SYSKEYDOWN:
-            if (message->wParam == VK_DOWN && OnAltDown(editor)) return 1;
+            if (OnSystemKey(editor, message)) return 1;
             break;
         case WM_CHAR:
         case WM_IME_CHAR:
@@ -231,6 +249,13 @@ void HandleEngineTab(EditorWindow* editor, bool shift) {
     RestoreEditorFocusNow(editor);
     editor->engineTabPending = true;
     editor->tabTick = 0;
+}
+
+bool FocusLastHeaderField(EditorWindow* editor) {
+    if (!editor || editor->bodyOnly || !editor->headerPane) return false;
+    editor->currentField = kFieldBody;
+    MoveToField(editor, PreviousField(editor), false);
+    return true;
 }
 
 // Esc with a selection in the editing area: the selection goes, the caret stays. Ctrl is shown

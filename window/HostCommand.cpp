@@ -141,6 +141,15 @@ int DeleteSelection(EditorWindow* editor, bool cut) {
     return RemovingCommand(editor, cut ? L"Cut" : L"Delete");
 }
 
+bool IsHostDocumentCommand(unsigned id) {
+    for (const HostEdit& edit : kHostEdits) {
+        if (edit.id != id) continue;
+        return edit.action != HostAction::Undo && edit.action != HostAction::Redo &&
+               edit.action != HostAction::Key;
+    }
+    return false;
+}
+
 int RunHostEditCommand(EditorWindow* editor, unsigned id) {
     for (size_t row = 0; row < sizeof kHostEdits / sizeof kHostEdits[0]; ++row) {
         if (kHostEdits[row].id != id) continue;

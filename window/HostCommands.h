@@ -23,3 +23,6 @@ int DeleteSelection(EditorWindow* editor, bool cut);
 int CopyAndUnselect(EditorWindow* editor);
 // The area's paste, then the picture check of the whole body. 1 when done.
 int PasteAndCheckImages(EditorWindow* editor);
+// One of the host's document commands (select all, copy, find, print, cut, paste, delete,
+// indent, outdent): what the engine does itself when the host's key for it reaches the engine.
+bool IsHostDocumentCommand(unsigned id);

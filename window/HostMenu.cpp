@@ -3,7 +3,9 @@
 #include "text/ExtSjis.h"
 #include "window/CommandTable.h"
 #include "window/EditorWindow.h"
+#include "process/ProcessState.h"
 #include "window/HostCommands.h"
+#include "window/KeyAssign.h"
 #include "window/RunCommand.h"
 #include "window/ToolbarRefresh.h"
 
@@ -18,14 +20,14 @@ bool MenuHasItem(HMENU menu, UINT id) {
 void RenameItems(HMENU menu, int firstId) {
     for (int row = 0; row < static_cast<int>(kHostMenuRows); ++row) {
         const unsigned k = static_cast<unsigned>(CommandOfHostRow(row));
-        const wchar_t* text = CommandMenuText(*FindCommand(k));
+        const std::wstring text = CommandMenuEntry(k);
         UINT id = static_cast<UINT>(firstId + row);
         if (!MenuHasItem(menu, id)) id = kCommandIdBase + k;
         if (!MenuHasItem(menu, id)) continue;
         MENUITEMINFOW item{};
         item.cbSize = sizeof item;
         item.fMask = MIIM_STRING;
-        item.dwTypeData = const_cast<wchar_t*>(text);
+        item.dwTypeData = const_cast<wchar_t*>(text.c_str());
         SetMenuItemInfoW(menu, id, FALSE, &item);
     }
 }
@@ -35,11 +37,10 @@ void RenameItems(HMENU menu, int firstId) {
 int CopyHostCommandName(int row, char* buffer, int size) {
     const int k = CommandOfHostRow(row);
     if (k < 0 || buffer == nullptr || size <= 0) return 0;
-    // The key text follows a tab once keys can be assigned; until then the menu text alone.
-    const wchar_t* text = CommandMenuText(*FindCommand(static_cast<unsigned>(k)));
-    const int units = static_cast<int>(wcslen(text));
+    const std::wstring text = CommandMenuEntry(static_cast<unsigned>(k));
+    const int units = static_cast<int>(text.size());
     std::string narrow(static_cast<size_t>(units) * kEscapeLength + 1, '\0');
-    *WideToText(narrow.data(), text, units) = 0;
+    *WideToText(narrow.data(), text.c_str(), units) = 0;
     CopyTextBounded(buffer, narrow.c_str(), size);
     return 1;
 }
@@ -51,9 +52,10 @@ int RunHostRow(EditorWindow* editor, int row) {
 
 int UpdateHostMenu(EditorWindow* editor, HMENU menu, int firstId) {
     if (!editor->area || !editor->area->HasDocument()) return 0;
-    if (editor->renameHostMenu) {
+    if (editor->renameHostMenu || editor->menuRenamedAt != Process().settingsAccepted) {
         RenameItems(menu, firstId);
         editor->renameHostMenu = false;
+        editor->menuRenamedAt = Process().settingsAccepted;
     }
     CaretFormat format;
     const bool read = SUCCEEDED(ReadToolbarFormat(editor, &format));

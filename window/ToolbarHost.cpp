@@ -3,6 +3,7 @@
 // window and paints the strip's left edge; its user data is the decoration toolbar.
 #include "platform/Barrier.h"
 #include "window/CommandTable.h"
+#include "window/KeyAssign.h"
 #include "window/ToolbarInternal.h"
 
 namespace {
@@ -25,14 +26,14 @@ LRESULT OnHostDrawItem(HWND host, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(host, WM_DRAWITEM, wParam, lParam);
 }
 
-// The tooltip of a button: the command's list name (the key assigned to it follows once keys
-// can be assigned).
+// The tooltip of a button: the command's list name and the key assigned to it.
 void AnswerTip(NMTTDISPINFOW* tip) {
     const UINT_PTR id = tip->hdr.idFrom;
     if (id < kCommandIdBase || id >= kCommandIdBase + kCommandCount) return;
-    const CommandInfo* command = FindCommand(static_cast<unsigned>(id - kCommandIdBase));
-    if (!command) return;
-    lstrcpynW(tip->szText, CommandListName(*command), kTipTextCapacity);
+    const std::wstring text =
+        CommandListEntry(static_cast<unsigned>(id - kCommandIdBase), KeyNameSeparator::Spaces);
+    if (text.empty()) return;
+    lstrcpynW(tip->szText, text.c_str(), kTipTextCapacity);
     tip->lpszText = tip->szText;
     tip->hinst = nullptr;
 }
@@ -63,8 +64,8 @@ LRESULT OnHostCommand(HWND host, WPARAM wParam, LPARAM lParam) {
 
 LRESULT OnHostMenuChar(HWND host, WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) & MF_POPUP) {
-        const LRESULT picked =
-            ColourMenuChar(host, static_cast<wchar_t>(LOWORD(wParam)), reinterpret_cast<HMENU>(lParam));
+        const LRESULT picked = ColourMenuChar(host, static_cast<wchar_t>(LOWORD(wParam)),
+                                              reinterpret_cast<HMENU>(lParam));
         if (picked) return picked;
     }
     return DefWindowProcW(host, WM_MENUCHAR, wParam, lParam);
@@ -125,8 +126,8 @@ LRESULT CALLBACK ToolbarHostProc(HWND host, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 HWND CreateToolbarHost(HWND editorWindow) {
-    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                0, 0, editorWindow, nullptr, nullptr, nullptr);
+    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0,
+                                0, editorWindow, nullptr, nullptr, nullptr);
     if (!host) return nullptr;
     SetWindowLongPtrW(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolbarHostProc));
     HWND decoration = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <htmlhelp.h>
 #include <prsht.h>
 
 #include <string.h>
@@ -276,6 +277,26 @@ TEST_F(KeyAssignPageTest, TheEnglishPageComesFromTheEnglishModule) {
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Texts()[0],
               L"Key assignments that do not combine Ctrl and Alt will be ignored.");
+}
+
+// Help on the page opens the compiled help beside the editor.
+TEST_F(KeyAssignPageTest, HelpOpensTheHelpViewer) {
+    Open();
+    ASSERT_EQ(FindWindowW(L"HH Parent", nullptr), nullptr);
+    SendMessageW(GetDlgItem(sheet_, IDHELP), BM_CLICK, 0, 0);
+    HWND help = nullptr;
+    for (DWORD start = GetTickCount(); !help && GetTickCount() - start < 30000;) {
+        help = FindWindowW(L"HH Parent", nullptr);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        Sleep(10);
+    }
+    ASSERT_NE(help, nullptr);
+    using HtmlHelpProc = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    if (HMODULE viewer = GetModuleHandleW(L"hhctrl.ocx")) {
+        auto close = reinterpret_cast<HtmlHelpProc>(GetProcAddress(viewer, "HtmlHelpW"));
+        if (close) close(nullptr, nullptr, HH_CLOSE_ALL, 0);
+    }
 }
 
 // Records the tab stops the page gives its list.

@@ -30,6 +30,10 @@ std::vector<std::wstring> ReadDroppedList(LPARAM data) {
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HostMenu::OnHostMessage(message, wParam, lParam)) return 0;
     if (g_current && message == WM_COMMAND) g_current->hostCommands.push_back(LOWORD(wParam));
+    if (message == WM_CLOSE) {
+        if (g_current) ++g_current->closeRequests;
+        return 0;
+    }
     if (g_current && message == kMsgDroppedFiles)
         g_current->droppedLists.push_back(ReadDroppedList(lParam));
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -54,7 +58,8 @@ void PMCALL SvcGetBaseFolder(char* buffer, int size) {
     CopyOut(buffer, size, Narrow(TestHost::Current().BaseFolder()));
 }
 // The user picks the file the test chose (code page 932), or cancels when it chose none.
-int PMCALL SvcShowOpenFileDialog(HWND, char* buffer, int size, const char* title, const char* filter) {
+int PMCALL SvcShowOpenFileDialog(HWND, char* buffer, int size, const char* title,
+                                 const char* filter) {
     TestHost& host = TestHost::Current();
     host.openDialogTitles.emplace_back(title ? title : "");
     std::string filters;
@@ -132,7 +137,13 @@ void PMCALL SvcNotifyAddressFocus(int lost) {
 void PMCALL SvcReportFatalError(const char* text) {
     TestHost::Current().RecordLog(text ? text : "", -1);
 }
-int PMCALL SvcLookupHostAccelerator(HWND, int, int) { return 0; }
+int PMCALL SvcLookupHostAccelerator(HWND, int key, int) {
+    TestHost& host = TestHost::Current();
+    host.acceleratorKeys.push_back(key);
+    for (const auto& [assigned, command] : host.accelerators)
+        if (assigned == key) return command;
+    return 0;
+}
 
 template <typename Fn>
 void Put(PmHostServices& s, PmHostServiceIndex index, Fn fn) {

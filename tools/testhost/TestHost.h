@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PmHtmlEditApi.h"
@@ -67,7 +68,12 @@ public:
     std::vector<HWND> fontCombos;
 
     // What the editor sent to the host window and asked of the host.
-    std::vector<int> hostCommands;                        // WM_COMMAND ids
+    std::vector<int> hostCommands;  // WM_COMMAND ids
+    int closeRequests = 0;          // WM_CLOSE messages; the window stays (the test ends it)
+    // The host's accelerator lookup: the command it answers for a key (none: 0), and the keys
+    // it was asked for.
+    std::vector<std::pair<int, int>> accelerators;
+    std::vector<int> acceleratorKeys;
     std::vector<std::vector<std::wstring>> droppedLists;  // WM_USER+508 file lists
     std::vector<int> addressFocusCalls;                   // the address-focus service's argument
     std::vector<DWORD> macroQueries;                      // ticks of IsOrvaneMacroExecuting calls
