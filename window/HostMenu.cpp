@@ -1,5 +1,6 @@
 #include <string>
 
+#include "settings/SettingsSheet.h"
 #include "text/ExtSjis.h"
 #include "window/CommandTable.h"
 #include "window/EditorWindow.h"
@@ -51,9 +52,11 @@ int RunHostRow(EditorWindow* editor, int row) {
 
 int UpdateHostMenu(EditorWindow* editor, HMENU menu, int firstId) {
     if (!editor->area || !editor->area->HasDocument()) return 0;
-    if (editor->renameHostMenu) {
+    // An accepted settings sheet may have changed the keys the texts name.
+    if (editor->renameHostMenu || SettingsChangedSinceMenu()) {
         RenameItems(menu, firstId);
         editor->renameHostMenu = false;
+        ClearSettingsChanged();
     }
     CaretFormat format;
     const bool read = SUCCEEDED(ReadToolbarFormat(editor, &format));

@@ -8,6 +8,7 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "settings/Help.h"
+#include "settings/SettingsSheet.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/CommandTable.h"
@@ -100,6 +101,12 @@ int RunTableCommand(EditorWindow* editor, unsigned k) {
     return 1;
 }
 
+// The settings sheet owned by the host's window; its result is the command's.
+int RunSettingsSheet() {
+    auto owner = HostService<PmFnGetOwnerWindow>(PmSvcGetOwnerWindow);
+    return ShowSettingsSheet(owner ? owner() : nullptr, kSheetGeneral);
+}
+
 // The numbered commands 0-22; *after is cleared for those that change nothing in the body.
 int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
     switch (k) {
@@ -111,10 +118,7 @@ int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
             *after = false;
             ShowHelp(kHelpCommands);
             return 1;
-        case kCmdSettings:
-            // The settings sheet comes with the settings dialogs.
-            *after = false;
-            return 0;
+        case kCmdSettings: *after = false; return RunSettingsSheet();
         case kCmdFontNameBox:
         case kCmdFontSizeBox: *after = false; return RunToolbarCommand(editor, k);
         case kCmdTextColourMenu:
