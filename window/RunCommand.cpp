@@ -107,18 +107,46 @@ int RunSettingsSheet() {
     return ShowSettingsSheet(owner ? owner() : nullptr, kSheetGeneral);
 }
 
+// A modal dialog leaves the keyboard focus with its owner (the host's top-level window) when it
+// closes; the user goes on typing where they were before it opened, so the focus goes back there.
+class FocusKeeper {
+public:
+    FocusKeeper() : before_(GetFocus()) {}
+    ~FocusKeeper() {
+        if (before_ && IsWindow(before_) && GetFocus() != before_) SetFocus(before_);
+    }
+    FocusKeeper(const FocusKeeper&) = delete;
+    FocusKeeper& operator=(const FocusKeeper&) = delete;
+
+private:
+    HWND before_;
+};
+
 // The numbered commands 0-22; *after is cleared for those that change nothing in the body.
 int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
     switch (k) {
-        case kCmdFont: return RunFontDialog(editor);
-        case kCmdHyperlink: return RunHyperlink(editor);
-        case kCmdInsertImage: return RunInsertImage(editor);
+        case kCmdFont: {
+            FocusKeeper keep;
+            return RunFontDialog(editor);
+        }
+        case kCmdHyperlink: {
+            FocusKeeper keep;
+            return RunHyperlink(editor);
+        }
+        case kCmdInsertImage: {
+            FocusKeeper keep;
+            return RunInsertImage(editor);
+        }
         case kCmdPastePlain: return PastePlainText(editor);
         case kCmdHelp:
             *after = false;
             ShowHelp(kHelpCommands);
             return 1;
-        case kCmdSettings: *after = false; return RunSettingsSheet();
+        case kCmdSettings: {
+            FocusKeeper keep;
+            *after = false;
+            return RunSettingsSheet();
+        }
         case kCmdFontNameBox:
         case kCmdFontSizeBox: *after = false; return RunToolbarCommand(editor, k);
         case kCmdTextColourMenu:

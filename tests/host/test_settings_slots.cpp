@@ -12,7 +12,7 @@
 #include "process/Settings.h"
 #include "resources/SettingsPageIds.h"
 #include "settings/SettingsSheet.h"
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 #include "testhost/HostFiles.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "testhost/SheetControls.h"

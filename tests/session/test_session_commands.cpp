@@ -7,7 +7,7 @@
 
 #include "HtmlCanon.h"
 #include "SessionFixture.h"
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 #include "testhost/HostMenu.h"
 #include "testhost/MessageBoxWatcher.h"
 
@@ -168,6 +168,38 @@ TEST_P(CommandTest, TheFontDialogCancelledChangesNothing) {
     EXPECT_FALSE(strikeoutEnabled);
     EXPECT_EQ(BodyHtml(window), before);
     EXPECT_TRUE(host_->modified.empty());
+}
+
+TEST_P(CommandTest, TheFocusIsBackInTheEditingAreaWhenADialogCloses) {
+    // A toolbar button leaves the focus in the editing area; the dialog hands it to its owner
+    // when it closes, and the user would then type into nowhere.
+    HWND window = Open(L"<div>word</div>");
+    ASSERT_NE(window, nullptr);
+    const struct {
+        unsigned id;
+        int control;
+        int button;
+    } dialogs[] = {
+        {42212, kUrlEdit, IDOK}, {42212, kUrlEdit, IDCANCEL}, {42200, kFontSizeBox, IDCANCEL}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(testing::Message() << d.id << " closed with " << d.button);
+        SelectAll(window);
+        HWND area = table_->GetEngineWindow(window);
+        SetFocus(area);
+        ASSERT_EQ(GetFocus(), area);
+        {
+            DialogDriver driver(d.control, [&](HWND dialog) {
+                if (d.control == kUrlEdit)
+                    DialogDriver::SetControlText(dialog, kUrlEdit, L"https://example.org/");
+                return d.button;
+            });
+            Command(window, d.id);
+            EXPECT_TRUE(driver.Done());
+        }
+        EXPECT_EQ(GetFocus(), area);
+    }
+    EXPECT_TRUE(Has(BodyHtml(window), L"href=\"https://example.org/\""))
+        << Utf8Of(BodyHtml(window));
 }
 
 TEST_P(CommandTest, TheToolbarReadsTheFormatWhereTheCaretMoves) {
@@ -361,7 +393,7 @@ protected:
         // The engine library takes keys and commands on separate roads: the line must wait for
         // the selection to be gone.
         window_tests::PumpUntil([&] { return table_->HasSelection(window) == 0; }, 10000);
-        command(42211);                  // a horizontal line
+        command(42211);  // a horizontal line
         table_->ExecEditorCommand(window, 39);
         command(42214);                         // remove formatting
         table_->ExecEditorCommand(window, 35);  // undo

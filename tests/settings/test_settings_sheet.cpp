@@ -22,7 +22,7 @@
 #include "settings/SettingsSheet.h"
 #include "settings/VersionText.h"
 #include "support/BoxCheckedTest.h"
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 #include "testhost/HostFiles.h"
 #include "testhost/SheetControls.h"
 #include "testhost/TestHost.h"

@@ -19,6 +19,7 @@ struct MenuShot {
     DWORD openSince = 0;
     bool written = false;
     int items = -1;
+    char pick = 0;
 };
 MenuShot g_shot;
 
@@ -49,23 +50,35 @@ void CALLBACK OnMenuTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     g_shot.items = menu ? GetMenuItemCount(menu) : -1;
     g_shot.written = SUCCEEDED(SaveWindowShot(g_shot.host, g_shot.path));
-    EndMenu();
+    if (!g_shot.pick) {
+        EndMenu();
+        return;
+    }
+    // The key goes through the input queue to the menu's loop, which asks the owner for the
+    // owner-drawn item of that character (WM_MENUCHAR).
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = static_cast<WORD>(g_shot.pick);
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof press[0]);
 }
 
 }  // namespace
 
-bool ShootColourMenu(HWND hostWindow, HWND editorWindow, const std::wstring& pngPath) {
+bool ShootColourMenu(HWND hostWindow, HWND editorWindow, const std::wstring& pngPath, char pick) {
     HWND toolbar = nullptr;
     EnumChildWindows(editorWindow, FindToolbar, reinterpret_cast<LPARAM>(&toolbar));
     RECT button{};
-    if (!toolbar || !SendMessageW(toolbar, TB_GETRECT, kTextColourButton,
-                                  reinterpret_cast<LPARAM>(&button))) {
+    if (!toolbar ||
+        !SendMessageW(toolbar, TB_GETRECT, kTextColourButton, reinterpret_cast<LPARAM>(&button))) {
         printf("colour_menu_open 0\n");
         return false;
     }
     g_shot = MenuShot{hostWindow, pngPath, GetTickCount()};
+    g_shot.pick = pick;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, OnMenuTimer);
-    const LPARAM at = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const LPARAM at =
+        MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
     const DWORD start = GetTickCount();

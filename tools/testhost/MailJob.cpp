@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "testhost/EditWindowJob.h"
+#include "testhost/FormatSteps.h"
 #include "testhost/HostFiles.h"
 #include "testhost/HostMail.h"
+#include "testhost/KeyPress.h"
 #include "testhost/TestHost.h"
 #include "testhost/WindowShot.h"
 #include "window/EditorWindow.h"
@@ -14,26 +16,6 @@
 namespace {
 
 constexpr const char* kPictures[] = {"sakura.png", "tower.png"};
-
-void Key(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-// Presses key (with the modifiers held) times times, letting the editing area take each.
-void Press(WORD key, int times = 1, std::vector<WORD> modifiers = {}) {
-    for (int i = 0; i < times; ++i) {
-        for (WORD m : modifiers) Key(m, false);
-        Key(key, false);
-        Key(key, true);
-        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) Key(*it, true);
-        PumpFor(60);
-    }
-    PumpFor(200);
-}
 
 bool WaitReady(const PmEditorFunctionTable* table, HWND window, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
@@ -114,14 +96,16 @@ int RunMailJob(const PmEditorFunctionTable* table, HWND hostWindow, const MailJo
     SetForegroundWindow(hostWindow);
     SetFocus(table->GetEngineWindow(window));
     PumpFor(300);
-    Press(VK_HOME, 1, {VK_CONTROL});
-    Press(VK_RIGHT, 1, {VK_SHIFT});
-    Press(VK_DELETE);
-    Press(VK_DOWN);
-    Press(VK_HOME);
-    Press(VK_RIGHT, 2, {VK_SHIFT});
-    Press('B', 1, {VK_CONTROL});
-    Press(VK_END, 1, {VK_CONTROL});
+    PressKey(VK_HOME, 1, {VK_CONTROL});
+    PressKey(VK_RIGHT, 1, {VK_SHIFT});
+    PressKey(VK_DELETE);
+    PressKey(VK_DOWN);
+    PressKey(VK_HOME);
+    PressKey(VK_RIGHT, 2, {VK_SHIFT});
+    PressKey('B', 1, {VK_CONTROL});
+    FormatLikeAUser(table, hostWindow, window, options.colourMenuShot,
+                    [&] { return Read(table, window, mail.folder, false); });
+    PressKey(VK_END, 1, {VK_CONTROL});
     const std::string line = MailTextOfUtf8("\nP.S. 写真をもう一枚添付します。");
     printf("insert_text %d\n", table->InsertText(window, line.c_str()));
     const std::wstring stamp = options.sampleDir + L"inserted-stamp.png";
@@ -136,6 +120,7 @@ int RunMailJob(const PmEditorFunctionTable* table, HWND hostWindow, const MailJo
     printf("saved_header_bytes %zu\n", savedHeader.size());
     printf("saved_html_bytes %zu\n", savedHtml.size());
     printf("attach_requests %zu\n", mail.attachRequests.size());
+    const int unformatted = CheckFormattedHtml(savedHtml);
     if (!WriteFileBytes(options.savedHeader, savedHeader) ||
         !WriteFileBytes(options.savedHtml, savedHtml))
         return Fail("write saved files", 27);
@@ -143,5 +128,5 @@ int RunMailJob(const PmEditorFunctionTable* table, HWND hostWindow, const MailJo
         return Fail("screenshot after", 28);
     mail.editor = nullptr;
     table->CloseEditorWindow(window);
-    return 0;
+    return unformatted ? Fail("formatting not in the saved mail", 29) : 0;
 }

@@ -5,7 +5,8 @@
 //                  [--edit-window [--engine N] [--screenshot FILE.png] [--colour-menu-shot FILE.png]
 //                   [--windows N] [--no-ready]]
 //                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
-//                   [--shot-before FILE.png] [--shot-after FILE.png] [--engine N]]
+//                   [--shot-before FILE.png] [--shot-after FILE.png]
+//                   [--shot-colour-menu FILE.png] [--engine N]]
 //                  [--print-mail SAMPLE_DIR [--engine N] [--preview]]
 //                  [--settings-sheet SHOT_PREFIX]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
@@ -100,6 +101,8 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.mail.shotBefore = argv[++i];
         } else if (arg == L"--shot-after" && hasValue) {
             a.mail.shotAfter = argv[++i];
+        } else if (arg == L"--shot-colour-menu" && hasValue) {
+            a.mail.colourMenuShot = argv[++i];
         } else if (arg == L"--print-mail" && hasValue) {
             a.printMail = true;
             a.print.sampleDir = argv[++i];

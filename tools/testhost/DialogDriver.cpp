@@ -1,4 +1,4 @@
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 
 namespace {
 
