@@ -281,8 +281,45 @@ TEST_P(SettingsSheet, DebugPageSetsWindowReuseAndTheTemplateCountermeasure) {
     }
 }
 
-TEST_P(SettingsSheet, FontListHasNoVerticalFacesAndKeepsTheTickedOnes) {
-    const std::vector<std::string> before = FontListNames(Settings().fontList);
+// What the display's fonts are, as the page's enumeration sees them.
+struct DisplayFonts {
+    std::vector<std::wstring> text;  // neither vertical nor symbol faces
+    int vertical = 0;
+    std::vector<std::wstring> symbol;
+};
+
+int CALLBACK CountFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
+    auto* fonts = reinterpret_cast<DisplayFonts*>(param);
+    if (font->lfFaceName[0] == L'@') ++fonts->vertical;
+    else if (font->lfCharSet == SYMBOL_CHARSET) fonts->symbol.push_back(font->lfFaceName);
+    else fonts->text.push_back(font->lfFaceName);
+    return 1;
+}
+
+DisplayFonts EnumerateDisplayFonts() {
+    DisplayFonts fonts;
+    HDC dc = GetDC(nullptr);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &all, CountFamily, reinterpret_cast<LPARAM>(&fonts), 0);
+    ReleaseDC(nullptr, dc);
+    return fonts;
+}
+
+std::string ExtSjis(const std::wstring& wide) {
+    std::string text(wide.size() * 4 + 1, '\0');
+    text.resize(static_cast<size_t>(
+        WideToText(text.data(), wide.c_str(), static_cast<int>(wide.size())) - text.data()));
+    return text;
+}
+
+TEST_P(SettingsSheet, FontListHasNoVerticalOrSymbolFacesAndKeepsTheTickedOnes) {
+    const DisplayFonts fonts = EnumerateDisplayFonts();
+    ASSERT_GE(fonts.text.size(), 2u);
+    std::vector<std::wstring> stored = {fonts.text.front(), fonts.text.back()};
+    std::sort(stored.begin(), stored.end());
+    BuildFontList({ExtSjis(stored[0]), "No Such Font", ExtSjis(stored[1])}, Settings().fontList);
+    Settings().useFontList = 0;
     std::vector<std::wstring> items;
     std::vector<std::wstring> ticked;
     bool listEnabledBefore = true, listEnabledAfter = false;
@@ -302,42 +339,34 @@ TEST_P(SettingsSheet, FontListHasNoVerticalFacesAndKeepsTheTickedOnes) {
                           sheet::Send(list, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK));
                       if ((state >> 12) == 2) ticked.push_back(text);
                   }
-                  // Untick all but the first item, then use the list.
-                  for (int i = 1; i < count; ++i) {
+                  // Only the first item ticked, and the list in use.
+                  for (int i = 0; i < count; ++i) {
                       LVITEMW item{};
                       item.stateMask = LVIS_STATEIMAGEMASK;
-                      item.state = INDEXTOSTATEIMAGEMASK(1);
+                      item.state = INDEXTOSTATEIMAGEMASK(i == 0 ? 2 : 1);
                       sheet::Send(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
                   }
-                  LVITEMW first{};
-                  first.stateMask = LVIS_STATEIMAGEMASK;
-                  first.state = INDEXTOSTATEIMAGEMASK(2);
-                  sheet::Send(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
                   sheet::Click(page, IDC_USE_FONT_LIST);
                   listEnabledAfter = IsWindowEnabled(list);
                   return IDOK;
               }),
               kSheetAccepted);
+    // The display has vertical faces: the page leaves them out.
+    EXPECT_GT(fonts.vertical, 0);
     ASSERT_FALSE(items.empty());
-    for (const std::wstring& name : items) EXPECT_NE(name[0], L'@') << "listed: " << name.size();
-    // "Tahoma" is in the default list and installed with the system fonts.
-    EXPECT_NE(std::find(ticked.begin(), ticked.end(), L"Tahoma"), ticked.end());
-    for (const std::wstring& name : ticked)
-        EXPECT_NE(std::find_if(before.begin(), before.end(),
-                               [&](const std::string& n) {
-                                   wchar_t wide[300] = {};
-                                   TextToWideBounded(wide, n.c_str(), 300);
-                                   return name == wide;
-                               }),
-                  before.end());
+    for (const std::wstring& name : items) {
+        EXPECT_NE(name[0], L'@');
+        EXPECT_EQ(std::count(fonts.symbol.begin(), fonts.symbol.end(), name), 0);
+        EXPECT_EQ(std::count(items.begin(), items.end(), name), 1);  // each family once
+    }
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(ticked, stored);
     EXPECT_FALSE(listEnabledBefore);
     EXPECT_TRUE(listEnabledAfter);
     EXPECT_EQ(Settings().useFontList, 1u);
     const std::vector<std::string> after = FontListNames(Settings().fontList);
     ASSERT_EQ(after.size(), 1u);
-    wchar_t firstName[300] = {};
-    TextToWideBounded(firstName, after[0].c_str(), 300);
-    EXPECT_EQ(firstName, items[0]);
+    EXPECT_EQ(after[0], ExtSjis(items[0]));
 }
 
 TEST_P(SettingsSheet, InternetExplorer11FromTheLocalMachineIsShownAndNotWrittenAgain) {

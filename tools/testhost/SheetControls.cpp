@@ -5,38 +5,19 @@
 
 #include <vector>
 
+#include "testhost/DialogDriver.h"
+
 namespace sheet {
 
 namespace {
-
 constexpr UINT kSendTimeoutMs = 5000;
-
-struct Search {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindOne(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[16] = {};
-    if (process != search->process || !IsWindowVisible(window) ||
-        !GetClassNameW(window, name, 16) || lstrcmpW(name, L"#32770") != 0 ||
-        !GetDlgItem(window, kTabControlId))
-        return TRUE;
-    search->found = window;
-    return FALSE;
 }
-
-}  // namespace
 
 HWND FindSheet(DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
-        Search search{GetCurrentProcessId(), nullptr};
-        EnumWindows(FindOne, reinterpret_cast<LPARAM>(&search));
-        if (search.found || GetTickCount() - start >= timeoutMs) return search.found;
+        HWND found = FindShownDialog(kTabControlId);
+        if (found || GetTickCount() - start >= timeoutMs) return found;
         Sleep(10);
     }
 }

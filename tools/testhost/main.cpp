@@ -220,30 +220,24 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < PM_EDITOR_SLOT_COUNT; ++i) used += slots[i] != nullptr;
     printf("slots_used %d\n", used);
     int result = args.convertText.empty() ? 0 : ConvertFile(table, args);
-    if (result == 0 && args.editWindow) {
+    // Runs a job and prints the boxes the editor showed meanwhile.
+    auto withBoxes = [&](auto job) {
         const size_t before = boxes.Seen().size();
-        result = RunEditWindow(table, host.ParentWindow(), args.window);
+        const int jobResult = job();
         const std::vector<SeenMessageBox> seen = boxes.Seen();
         for (size_t i = before; i < seen.size(); ++i)
             printf("message_box %s\n", Utf8(seen[i].text).c_str());
-    }
-    if (result == 0 && args.editMail) {
-        const size_t before = boxes.Seen().size();
-        result = RunMailJob(table, host.ParentWindow(), args.mail);
-        const std::vector<SeenMessageBox> seen = boxes.Seen();
-        for (size_t i = before; i < seen.size(); ++i)
-            printf("message_box %s\n", Utf8(seen[i].text).c_str());
-    }
+        return jobResult;
+    };
+    if (result == 0 && args.editWindow)
+        result = withBoxes([&] { return RunEditWindow(table, host.ParentWindow(), args.window); });
+    if (result == 0 && args.editMail)
+        result = withBoxes([&] { return RunMailJob(table, host.ParentWindow(), args.mail); });
     if (result == 0 && args.printMail) {
         result = RunPrintJob(table, host.ParentWindow(), host.EditorModule(), args.print);
     }
-    if (result == 0 && args.settingsSheet) {
-        const size_t before = boxes.Seen().size();
-        result = RunSettingsSheet(table, host.ParentWindow(), args.sheet);
-        const std::vector<SeenMessageBox> seen = boxes.Seen();
-        for (size_t i = before; i < seen.size(); ++i)
-            printf("message_box %s\n", Utf8(seen[i].text).c_str());
-    }
+    if (result == 0 && args.settingsSheet)
+        result = withBoxes([&] { return RunSettingsSheet(table, host.ParentWindow(), args.sheet); });
     fflush(stdout);
     return result;
 }
