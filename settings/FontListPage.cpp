@@ -65,6 +65,12 @@ void TickStoredNames(HWND list, const char* field) {
     }
 }
 
+int ClientWidth(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return client.right - client.left;
+}
+
 void EnableList(HWND page) {
     EnableWindow(GetDlgItem(page, IDC_FONT_LIST), IsChecked(page, IDC_USE_FONT_LIST));
 }
@@ -74,13 +80,13 @@ INT_PTR OnInit(HWND page, LPARAM param) {
         AttachPageState(page, std::make_unique<FontListPage>(FontListPage{PageRecord(param)}));
     HWND list = GetDlgItem(page, IDC_FONT_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_DOUBLEBUFFER | LVS_EX_CHECKBOXES);
-    RECT client{};
-    GetClientRect(list, &client);
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
-    column.cx = client.right - client.left;
+    column.cx = ClientWidth(list);
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     ListFamilies(page, list);
+    // The filled list shows its vertical scroll bar: the column keeps to what is left.
+    ListView_SetColumnWidth(list, 0, ClientWidth(list));
     TickStoredNames(list, state->record->fontList);
     ListView_SetItemState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     SetChecked(page, IDC_USE_FONT_LIST, state->record->useFontList != 0);
