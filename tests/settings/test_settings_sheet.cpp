@@ -241,6 +241,69 @@ TEST_P(SettingsSheet, StyleSheetReadBackFitsItsFieldInWholeCharacters) {
     EXPECT_EQ(std::wstring(back), std::wstring((kStyleSheetSize - 1) / 4, L'\u0101'));
 }
 
+// The shown pop-up menu of this process, or null when none appears in time.
+HWND WaitForPopupMenu() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 10000) {
+        for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
+             menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(menu, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(menu)) return menu;
+        }
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+// The reset button's menu, worked with the keyboard: the first item puts the default style
+// sheet (resource 3) into the field, the second the international one (resource 4); nothing is
+// stored until OK.
+TEST_P(SettingsSheet, ResetMenuPutsADefaultStyleSheetIntoTheField) {
+    for (int downs : {1, 2}) {
+        SCOPED_TRACE(downs);
+        wchar_t expected[128] = {};
+        LoadStringW(Process().resourceModule, downs == 1 ? 3 : 4, expected, 128);
+        std::wstring inField, firstItem, secondItem;
+        UINT defaultItem = 99;
+        bool menuShown = false;
+        EXPECT_EQ(Run([&](HWND s) {
+                      HWND page = Page(s, IDD_PAGE_GENERAL);
+                      sheet::SetText(page, IDC_STYLE_SHEET, L"x");
+                      PostMessageW(GetDlgItem(page, IDC_STYLE_RESET), BM_CLICK, 0, 0);
+                      HWND menu = WaitForPopupMenu();
+                      menuShown = menu != nullptr;
+                      if (!menu) return IDCANCEL;
+                      HMENU items = reinterpret_cast<HMENU>(sheet::Send(menu, MN_GETHMENU, 0, 0));
+                      wchar_t text[128] = {};
+                      GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
+                      firstItem = text;
+                      GetMenuStringW(items, 1, text, 128, MF_BYPOSITION);
+                      secondItem = text;
+                      defaultItem = GetMenuDefaultItem(items, TRUE, 0);
+                      for (int i = 0; i < downs; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+                      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+                      const DWORD start = GetTickCount();
+                      while (sheet::Text(page, IDC_STYLE_SHEET) == L"x" &&
+                             GetTickCount() - start < 10000)
+                          Sleep(10);
+                      inField = sheet::Text(page, IDC_STYLE_SHEET);
+                      return IDOK;
+                  }),
+                  kSheetAccepted);
+        ASSERT_TRUE(menuShown);
+        EXPECT_EQ(firstItem, Text(L"標準にリセット(MS Pゴシック指定)",
+                                  L"Reset to default(MS P Gothic font)"));
+        EXPECT_EQ(secondItem, Text(L"外国語も表示出来るようにリセット(Tahoma font)",
+                                   L"Reset for international(Tahoma font)"));
+        EXPECT_EQ(defaultItem, 0u);
+        EXPECT_EQ(inField, expected);
+        wchar_t stored[kStyleSheetSize] = {};
+        TextToWideBounded(stored, Settings().styleSheet, kStyleSheetSize);
+        EXPECT_STREQ(stored, expected);
+    }
+}
+
 TEST_P(SettingsSheet, EdgeDesignModeAsksForARestart) {
     Settings().detail = 1 | 2;
     expectedBoxes = {RestartMessage()};
