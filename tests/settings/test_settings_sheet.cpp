@@ -22,6 +22,7 @@
 #include "settings/SettingsSheet.h"
 #include "settings/VersionText.h"
 #include "support/BoxCheckedTest.h"
+#include "support/HelpWindows.h"
 #include "testhost/DialogDriver.h"
 #include "testhost/HostFiles.h"
 #include "testhost/SheetControls.h"
@@ -301,6 +302,29 @@ TEST_P(SettingsSheet, ResetMenuPutsADefaultStyleSheetIntoTheField) {
         wchar_t stored[kStyleSheetSize] = {};
         TextToWideBounded(stored, Settings().styleSheet, kStyleSheetSize);
         EXPECT_STREQ(stored, expected);
+    }
+}
+
+// Each page has the sheet's Help button, which opens the compiled help (English users are sent
+// to the online help first, which a test does not open).
+TEST_P(SettingsSheet, HelpButtonOpensTheCompiledHelp) {
+    if (English()) GTEST_SKIP() << "English help opens the maker's online page first";
+    HelpWindows windows;
+    for (int page : {IDD_PAGE_GENERAL, IDD_PAGE_DEBUG}) {
+        SCOPED_TRACE(page);
+        HWND help = nullptr;
+        EXPECT_EQ(Run([&](HWND s) {
+                      Page(s, page);
+                      PostMessageW(s, WM_COMMAND, MAKEWPARAM(IDHELP, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(GetDlgItem(s, IDHELP)));
+                      for (DWORD start = GetTickCount(); !help && GetTickCount() - start < 30000;
+                           Sleep(10))
+                          help = FindWindowW(L"HH Parent", nullptr);
+                      return IDCANCEL;
+                  }),
+                  kSheetCancelled);
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(WaitVisible(help));
     }
 }
 
