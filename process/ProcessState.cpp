@@ -23,6 +23,13 @@ HINSTANCE LibraryInstance() {
     return p.moduleInstance;
 }
 
+HINSTANCE DialogModule(int dialogId) {
+    HMODULE resources = Process().resourceModule;
+    if (resources && FindResourceW(resources, MAKEINTRESOURCEW(dialogId), MAKEINTRESOURCEW(5)))
+        return resources;
+    return LibraryInstance();
+}
+
 void HostLog(int callSite, const char* format, ...) {
     auto writeLog = HostService<PmFnWriteLog>(PmSvcWriteLog);
     if (!writeLog) return;

@@ -31,6 +31,10 @@ HMODULE ThisModule();
 // The library's module instance, recorded on first use when the loader has not recorded it.
 HINSTANCE LibraryInstance();
 
+// The module whose dialog template id the editor shows: the interface language's resource
+// module when it carries that dialog, else the library itself.
+HINSTANCE DialogModule(int dialogId);
+
 // A host service from the editor's copy of the block, typed; null when the host left it out.
 template <typename Fn>
 Fn HostService(PmHostServiceIndex index) {

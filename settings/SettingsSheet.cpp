@@ -9,10 +9,12 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "process/SystemInfo.h"
+#include "resources/KeyAssignPageIds.h"
 #include "resources/SettingsPageIds.h"
 #include "settings/PageSupport.h"
 #include "settings/SheetPages.h"
 #include "window/EditorWindow.h"
+#include "window/KeyAssignPage.h"
 
 namespace {
 
@@ -23,9 +25,9 @@ struct SheetPage {
 
 // The pages in the order the sheet shows them.
 constexpr SheetPage kPages[] = {
-    {IDD_PAGE_GENERAL, GeneralPageProc}, {IDD_PAGE_FONTS, FontListPageProc},
-    {IDD_PAGE_ENGINE, EnginePageProc},   {IDD_PAGE_VERSION, VersionPageProc},
-    {IDD_PAGE_DEBUG, DebugPageProc},
+    {IDD_PAGE_GENERAL, GeneralPageProc}, {IDD_KEY_ASSIGN, KeyAssignPageProc},
+    {IDD_PAGE_FONTS, FontListPageProc},  {IDD_PAGE_ENGINE, EnginePageProc},
+    {IDD_PAGE_VERSION, VersionPageProc}, {IDD_PAGE_DEBUG, DebugPageProc},
 };
 
 bool g_sheetShown = false;
@@ -52,15 +54,6 @@ Remembered Remember(const EditorSettings& s) {
     return {s.toolbarBig, s.autoUrlDetect, s.engine, s.detail, ReadEmulationValueWithFallback()};
 }
 
-// A page's template from the interface language's resources, else from the editor library.
-HINSTANCE PageModule(int templateId) {
-    HMODULE resources = Process().resourceModule;
-    if (resources &&
-        FindResourceW(resources, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5)))
-        return resources;
-    return LibraryInstance();
-}
-
 int StartIndex(SheetStart start) {
     const int version = SheetPageIndex(IDD_PAGE_VERSION);
     return start == kSheetVersion && version >= 0 ? version : 0;
@@ -72,7 +65,7 @@ INT_PTR RunSheet(HWND parent, SheetStart start, EditorSettings* record) {
         PROPSHEETPAGEW page{};
         page.dwSize = sizeof page;
         page.dwFlags = PSP_HASHELP;
-        page.hInstance = PageModule(p.templateId);
+        page.hInstance = DialogModule(p.templateId);
         page.pszTemplate = MAKEINTRESOURCEW(p.templateId);
         page.pfnDlgProc = p.procedure;
         page.lParam = reinterpret_cast<LPARAM>(record);

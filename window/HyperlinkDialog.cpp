@@ -36,14 +36,6 @@ INT_PTR CALLBACK HyperlinkProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     });
 }
 
-// The dialog from the interface language's resources, else from the editor library itself.
-HINSTANCE DialogModule() {
-    HMODULE resources = Process().resourceModule;
-    if (resources && FindResourceW(resources, MAKEINTRESOURCEW(IDD_HYPERLINK), MAKEINTRESOURCEW(5)))
-        return resources;
-    return LibraryInstance();
-}
-
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     const size_t length = wcslen(prefix);
     return text.size() >= length && _wcsnicmp(text.c_str(), prefix, length) == 0;
@@ -58,8 +50,9 @@ std::wstring InitialLinkUrl(const std::wstring& selected) {
 }
 
 bool AskHyperlink(HWND owner, std::wstring* url) {
-    const INT_PTR result = DialogBoxParamW(DialogModule(), MAKEINTRESOURCEW(IDD_HYPERLINK), owner,
-                                           HyperlinkProc, reinterpret_cast<LPARAM>(url));
+    const INT_PTR result =
+        DialogBoxParamW(DialogModule(IDD_HYPERLINK), MAKEINTRESOURCEW(IDD_HYPERLINK), owner,
+                        HyperlinkProc, reinterpret_cast<LPARAM>(url));
     return result == IDOK;
 }
 

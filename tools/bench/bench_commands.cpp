@@ -8,7 +8,9 @@
 //                               changed pixels / the same in a bare client's page (goal: 1.3),
 //                               with key_to_paint_ms and bare_key_to_paint_ms
 //   refresh_1mb_over_empty, key_to_paint_1mb_over_empty   the 1 MB figures over the empty ones
-//                               (goal: at most 1.5 each)
+//                               (goal: at most 1.5 each), and bare_key_to_paint_1mb_over_empty,
+//                               what the mail's size costs the browser alone, and
+//                               key_to_paint_vs_bare_1mb
 // with the absolute milliseconds beside them (refresh_ms, bare_evaluate_ms, bold_ms,
 // bare_execcommand_ms) and refresh_vs_evaluate_1mb. The Bold figure includes the one read of the
 // caret's format that tells the command arrived.
@@ -41,7 +43,11 @@ std::string MakeBody(size_t bytes) {
     std::string text;
     for (int i = 0; i < 40; ++i)
         text += Narrow932(L"本日のお知らせです。新商品の入荷情報をご案内します。");
-    std::string html = "<html><head></head><body><div>first words</div>\r\n";
+    // No caret drawn: its blinking changes pixels on its own, and a blink landing between a key
+    // and its paint would be taken for the paint.
+    std::string html =
+        "<html><head><style>body{caret-color:transparent}</style></head>"
+        "<body><div>first words</div>\r\n";
     while (html.size() + text.size() + 32 < bytes) html += "<p>" + text + "</p>\r\n";
     return html + "</body></html>\r\n";
 }
@@ -73,6 +79,19 @@ void PumpOnce() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// Pumps until done, looking after every pass: the test fixture's wait looks every 10 ms, which
+// would be counted into the figures.
+template <typename Done>
+bool WaitClose(Done done) {
+    const double start = bench::Now();
+    while (!done()) {
+        if (bench::Now() - start > kWaitMs / 1000.0) return false;
+        PumpOnce();
+        Sleep(0);
+    }
+    return true;
 }
 
 // A character typed into window until its pixels changed; -1 when they never did.
@@ -147,7 +166,7 @@ bool MeasureEditor(int engine, const std::string& body, Figures* f) {
         format(window, &now);
         const int was = now.bold;
         SendMessageW(window, WM_COMMAND, 42203, 0);
-        window_tests::PumpUntil([&] { return format(window, &now) && now.bold != was; }, kWaitMs);
+        WaitClose([&] { return format(window, &now) && now.bold != was; });
     });
     // Typing: the caret after the first word, each run one character.
     Key(area, VK_HOME, true, false);
@@ -230,6 +249,9 @@ int wmain() {
         printf("%srefresh_1mb_over_empty %.2f\n", e.prefix, Ratio(big.refresh, small.refresh));
         printf("%skey_to_paint_1mb_over_empty %.2f\n", e.prefix,
                Ratio(big.keyPaint, small.keyPaint));
+        printf("%sbare_key_to_paint_1mb_over_empty %.2f\n", e.prefix,
+               Ratio(big.bareKeyPaint, small.bareKeyPaint));
+        printf("%skey_to_paint_vs_bare_1mb %.2f\n", e.prefix, Ratio(big.keyPaint, big.bareKeyPaint));
         fflush(stdout);
     }
     CoUninitialize();

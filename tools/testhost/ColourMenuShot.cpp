@@ -17,7 +17,8 @@ struct MenuShot {
     std::wstring path;
     DWORD start = 0;
     DWORD openSince = 0;
-    bool written = false;
+    bool done = false;     // the menu was open and handled
+    bool written = false;  // and pictured
     int items = -1;
     char pick = 0;
 };
@@ -49,7 +50,8 @@ void CALLBACK OnMenuTimer(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     g_shot.items = menu ? GetMenuItemCount(menu) : -1;
-    g_shot.written = SUCCEEDED(SaveWindowShot(g_shot.host, g_shot.path));
+    g_shot.written = !g_shot.path.empty() && SUCCEEDED(SaveWindowShot(g_shot.host, g_shot.path));
+    g_shot.done = true;
     if (!g_shot.pick) {
         EndMenu();
         return;
@@ -82,9 +84,9 @@ bool ShootColourMenu(HWND hostWindow, HWND editorWindow, const std::wstring& png
     PostMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(toolbar, WM_LBUTTONUP, 0, at);
     const DWORD start = GetTickCount();
-    while (!g_shot.written && GetTickCount() - start < kMenuWaitMs + 1000) PumpFor(50);
+    while (!g_shot.done && GetTickCount() - start < kMenuWaitMs + 1000) PumpFor(50);
     KillTimer(nullptr, timer);
     printf("colour_menu_open %d\n", g_shot.items >= 0 ? 1 : 0);
     if (g_shot.items >= 0) printf("colour_menu_items %d\n", g_shot.items);
-    return g_shot.written;
+    return g_shot.done && (g_shot.path.empty() || g_shot.written);
 }
