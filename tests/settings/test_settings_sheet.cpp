@@ -17,6 +17,7 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "process/SystemInfo.h"
+#include "resources/KeyAssignPageIds.h"
 #include "resources/SettingsPageIds.h"
 #include "settings/FontListField.h"
 #include "settings/SettingsSheet.h"
@@ -199,16 +200,20 @@ TEST_P(SettingsSheet, UnlistedToolbarSizeShowsStandardAndIsKept) {
 
 TEST_P(SettingsSheet, CancelPutsKeyAssignmentsBackAndStoresNothing) {
     const EditorSettings before = Settings();
+    uint16_t whileOpen = before.keyAssign[0];
     EXPECT_EQ(Run([&](HWND s) {
-                  // The key assignment page edits the record while the sheet is open.
-                  Settings().keyAssign[0] = 0x0A41;
-                  Settings().keyAssign[1] = 0;
-                  HWND page = Page(s, IDD_PAGE_GENERAL);
-                  sheet::SetText(page, IDC_STYLE_SHEET, L"body{color:red}");
-                  sheet::Click(page, IDC_AUTO_URL);
+                  // The key assignment page changes the record as the user works it.
+                  HWND keys = Page(s, IDD_KEY_ASSIGN);
+                  sheet::Click(keys, IDC_KEY_ENABLED);
+                  sheet::Choose(keys, IDC_KEY_CHOICE, 3);
+                  whileOpen = Settings().keyAssign[0];
+                  HWND general = Page(s, IDD_PAGE_GENERAL);
+                  sheet::SetText(general, IDC_STYLE_SHEET, L"body{color:red}");
+                  sheet::Click(general, IDC_AUTO_URL);
                   return IDCANCEL;
               }),
               kSheetCancelled);
+    EXPECT_NE(whileOpen, before.keyAssign[0]);
     EXPECT_EQ(memcmp(Settings().keyAssign, before.keyAssign, sizeof before.keyAssign), 0);
     EXPECT_STREQ(Settings().styleSheet, before.styleSheet);
     EXPECT_EQ(Settings().autoUrlDetect, before.autoUrlDetect);
