@@ -21,7 +21,8 @@ struct DebugPage {
 };
 
 INT_PTR OnInit(HWND page, LPARAM param) {
-    DebugPage* state = AttachPageState(page, std::make_unique<DebugPage>(DebugPage{PageRecord(param)}));
+    DebugPage* state =
+        AttachPageState(page, std::make_unique<DebugPage>(DebugPage{PageRecord(param)}));
     const EditorSettings& s = *state->record;
     SetChecked(page, IDC_REUSE_WINDOW, s.reuseWindow != 0);
     SetChecked(page, IDC_REUSE_MORE, s.reuseWindow == 2);
@@ -46,7 +47,8 @@ INT_PTR CALLBACK DebugPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         switch (message) {
             case WM_INITDIALOG: return OnInit(page, lParam);
             case WM_NOTIFY:
-                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpDebug, OnApply);
+                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpDebug,
+                                        OnApply);
             case WM_DESTROY: return DropPageState<DebugPage>(page);
             default: return FALSE;
         }

@@ -95,19 +95,21 @@ bool ApplyEdge(EditorSettings& s) {
         s.engine = 1;
         return true;
     }
-    ShowErrorBox(L"このコンピュータ上ではMicrosoft Edgeのブラウザエンジンが使えません。WebView2ランタ"
-                 L"イムをインストールするか、またはWindows10を最新にアップデートしてください。",
-                 L"The browser engine of Microsoft Edge cannot be used on this computer. You need "
-                 L"to install the WebView2 runtime or Update Windows 10 to the latest.");
+    ShowErrorBox(
+        L"このコンピュータ上ではMicrosoft Edgeのブラウザエンジンが使えません。WebView2ランタ"
+        L"イムをインストールするか、またはWindows10を最新にアップデートしてください。",
+        L"The browser engine of Microsoft Edge cannot be used on this computer. You need "
+        L"to install the WebView2 runtime or Update Windows 10 to the latest.");
     return false;
 }
 
 void ApplyInternetExplorer(EditorSettings& s, DWORD mode) {
     s.engine = 2;
     if (ReadEmulationValueWithFallback() == mode || WriteEmulationValue(mode)) return;
-    ShowErrorBox(L"Internet Explorerブラウザエンジンのバージョンの変更（レジストリの書き換え）に失敗し"
-                 L"ました。",
-                 L"Failed to change IE version setting.");
+    ShowErrorBox(
+        L"Internet Explorerブラウザエンジンのバージョンの変更（レジストリの書き換え）に失敗し"
+        L"ました。",
+        L"Failed to change IE version setting.");
 }
 
 INT_PTR OnApply(HWND page) {
@@ -132,7 +134,8 @@ INT_PTR CALLBACK EnginePageProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         switch (message) {
             case WM_INITDIALOG: return OnInit(page, lParam);
             case WM_NOTIFY:
-                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpEngine, OnApply);
+                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpEngine,
+                                        OnApply);
             case WM_DESTROY: return DropPageState<EnginePage>(page);
             default: return FALSE;
         }

@@ -111,10 +111,12 @@ std::vector<std::string> TickedNames(HWND list) {
         item.iSubItem = 0;
         item.pszText = text;
         item.cchTextMax = kItemUnits + 1;
-        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
         if (text[0] == 0) continue;
         std::string name(wcslen(text) * 4 + 1, '\0');
-        name.resize(static_cast<size_t>(WideToText(name.data(), text, static_cast<int>(wcslen(text))) - name.data()));
+        name.resize(static_cast<size_t>(
+            WideToText(name.data(), text, static_cast<int>(wcslen(text))) - name.data()));
         names.push_back(std::move(name));
     }
     return names;
@@ -135,7 +137,8 @@ INT_PTR CALLBACK FontListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
             case WM_INITDIALOG: return OnInit(page, lParam);
             case WM_COMMAND: return OnCommand(page, LOWORD(wParam), HIWORD(wParam));
             case WM_NOTIFY:
-                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpFonts, OnApply);
+                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpFonts,
+                                        OnApply);
             case WM_DESTROY: return DropPageState<FontListPage>(page);
             default: return FALSE;
         }

@@ -21,7 +21,7 @@ constexpr int kMinLines = 2;
 constexpr int kMaxLines = 10;
 constexpr UINT kResetDefault = 100;
 constexpr UINT kResetInternational = 101;
-constexpr UINT kDefaultStyleSheet = 3;        // string resources of the style sheets
+constexpr UINT kDefaultStyleSheet = 3;  // string resources of the style sheets
 constexpr UINT kInternationalStyleSheet = 4;
 constexpr uint32_t kDetailDeselectAfterCopy = 1;
 
@@ -60,7 +60,8 @@ void FillToolbarSizes(HWND page, uint32_t stored) {
 }
 
 INT_PTR OnInit(HWND page, LPARAM param) {
-    GeneralPage* state = AttachPageState(page, std::make_unique<GeneralPage>(GeneralPage{PageRecord(param)}));
+    GeneralPage* state =
+        AttachPageState(page, std::make_unique<GeneralPage>(GeneralPage{PageRecord(param)}));
     const EditorSettings& s = *state->record;
     HWND styleSheet = GetDlgItem(page, IDC_STYLE_SHEET);
     SendMessageW(styleSheet, EM_LIMITTEXT, kStyleSheetLimit, 0);
@@ -89,15 +90,16 @@ INT_PTR OnReset(HWND page) {
     GetWindowRect(GetDlgItem(page, IDC_STYLE_RESET), &button);
     ScopedMenu menu(CreatePopupMenu());
     if (!menu) return TRUE;
-    AppendMenuW(menu.get(), MF_STRING, kResetDefault,
-                PageText(L"標準にリセット(MS Pゴシック指定)", L"Reset to default(MS P Gothic font)"));
+    AppendMenuW(
+        menu.get(), MF_STRING, kResetDefault,
+        PageText(L"標準にリセット(MS Pゴシック指定)", L"Reset to default(MS P Gothic font)"));
     AppendMenuW(menu.get(), MF_STRING, kResetInternational,
                 PageText(L"外国語も表示出来るようにリセット(Tahoma font)",
                          L"Reset for international(Tahoma font)"));
     SetMenuDefaultItem(menu.get(), kResetDefault, FALSE);
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0,
-        page, nullptr));
+    const UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                         button.left, button.bottom, 0, page, nullptr));
     if (chosen != kResetDefault && chosen != kResetInternational) return TRUE;
     wchar_t sheet[128] = {};
     LoadStringW(Process().resourceModule,
@@ -138,7 +140,8 @@ INT_PTR CALLBACK GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             case WM_INITDIALOG: return OnInit(page, lParam);
             case WM_COMMAND: return OnCommand(page, LOWORD(wParam), HIWORD(wParam));
             case WM_NOTIFY:
-                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpGeneral, OnApply);
+                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpGeneral,
+                                        OnApply);
             case WM_DESTROY: return DropPageState<GeneralPage>(page);
             default: return FALSE;
         }

@@ -76,8 +76,7 @@ INT_PTR RunSheet(HWND parent, SheetStart start, EditorSettings* record) {
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_HASHELP;
     header.hwndParent = parent;
     header.hInstance = LibraryInstance();
-    header.pszCaption =
-        PageText(L"HTMLメール編集アドインの設定", L"HTML mail Editor addin setup");
+    header.pszCaption = PageText(L"HTMLメール編集アドインの設定", L"HTML mail Editor addin setup");
     header.nPages = static_cast<UINT>(pages.size());
     header.nStartPage = static_cast<UINT>(StartIndex(start));
     header.ppsp = pages.data();
@@ -125,14 +124,15 @@ SheetResult ShowSettingsSheet(HWND parent, SheetStart start) {
     }
     EditorSettings& record = Settings();
     if (record.slowDetectedNotIE11) {
-        ShowNotice(parent,
-                   L"HTMLメール編集アドインによるHTMLメールの表示に非常に時間がかかった形跡があります。"
-                   L"「互換性」ページでInternet Explorer 11相当にすることで回避できる可能性が高いです"
-                   L"。",
-                   L"There is record that it took a very long time to display HTML-mail. There is "
-                   L"a high possibility that it can be avoided by setting Internet Explorer 11 "
-                   L"equivalent on the Compatibility page.",
-                   Process().applicationTitle);
+        ShowNotice(
+            parent,
+            L"HTMLメール編集アドインによるHTMLメールの表示に非常に時間がかかった形跡があります。"
+            L"「互換性」ページでInternet Explorer 11相当にすることで回避できる可能性が高いです"
+            L"。",
+            L"There is record that it took a very long time to display HTML-mail. There is "
+            L"a high possibility that it can be avoided by setting Internet Explorer 11 "
+            L"equivalent on the Compatibility page.",
+            Process().applicationTitle);
         record.slowDetectedNotIE11 = 0;
     }
     // The key assignment page edits the record directly, and pages that applied before another
@@ -153,12 +153,13 @@ SheetResult ShowSettingsSheet(HWND parent, SheetStart start) {
     const Remembered now = Remember(record);
     if ((now.toolbarBig != was.toolbarBig || now.autoUrlDetect != was.autoUrlDetect) &&
         EditorWindowsOpen()) {
-        ShowNotice(parent,
-                   L"一部の設定（ツールバーの大きさなど）を反映させるために、エディタ・ウィンドウを開"
-                   L"き直してください。",
-                   L"Some settings (such as toolbar size) will be reflected when you reopen the "
-                   L"window.",
-                   nullptr);
+        ShowNotice(
+            parent,
+            L"一部の設定（ツールバーの大きさなど）を反映させるために、エディタ・ウィンドウを開"
+            L"き直してください。",
+            L"Some settings (such as toolbar size) will be reflected when you reopen the "
+            L"window.",
+            nullptr);
     }
     if (now.engine == was.engine && now.emulation == was.emulation &&
         (now.detail & kDetailEdgeDesignMode) == (was.detail & kDetailEdgeDesignMode))

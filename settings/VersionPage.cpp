@@ -48,7 +48,8 @@ INT_PTR CALLBACK VersionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
             case WM_INITDIALOG: return OnInit(page);
             case WM_COMMAND: return OnCommand(page, LOWORD(wParam), HIWORD(wParam));
             case WM_NOTIFY:
-                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpVersion, OnApply);
+                return AnswerPageNotify(page, reinterpret_cast<const NMHDR*>(lParam), kHelpVersion,
+                                        OnApply);
             default: return FALSE;
         }
     });

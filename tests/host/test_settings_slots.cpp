@@ -92,9 +92,10 @@ TEST_F(SettingsSlots, EdgeIsRefusedWithoutTheEngineLibraryAndTheSheetStaysOpen) 
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_EQ(indexAfterRefusal, SheetPageIndex(IDD_PAGE_ENGINE));
     ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Texts()[0],
-              L"このコンピュータ上ではMicrosoft Edgeのブラウザエンジンが使えません。WebView2ランタイム"
-              L"をインストールするか、またはWindows10を最新にアップデートしてください。");
+    EXPECT_EQ(
+        boxes.Texts()[0],
+        L"このコンピュータ上ではMicrosoft Edgeのブラウザエンジンが使えません。WebView2ランタイム"
+        L"をインストールするか、またはWindows10を最新にアップデートしてください。");
     EXPECT_TRUE(boxes.Seen()[0].topmost);
     EXPECT_EQ(StoredEngine(), 0xFFFFFFFFu);  // nothing stored
 }

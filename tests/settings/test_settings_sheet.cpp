@@ -54,8 +54,10 @@ public:
             RegDeleteKeyW(hive_, kEmulationKey);
             return;
         }
-        if (hadValue_) Set(old_);
-        else Remove();
+        if (hadValue_)
+            Set(old_);
+        else
+            Remove();
     }
     void Set(DWORD value) {
         HKEY key = nullptr;
@@ -198,6 +200,37 @@ TEST_P(SettingsSheet, UnlistedToolbarSizeShowsStandardAndIsKept) {
     EXPECT_EQ(StoredDword(L"ToolbarBig"), 16u);
 }
 
+// The general page's boxes set or clear their own bits and leave the others; with the engine
+// library the deselect-after-copy box is shown but cannot be changed.
+TEST_P(SettingsSheet, GeneralPageBoxesChangeOnlyTheirOwnBits) {
+    EditorSettings& r = Settings();
+    r.multiLineHeader = 8 | 1;
+    r.inlineViewable = 1;
+    r.sentViewable = 0;
+    r.detail = 8 | 1;
+    r.engine = 1;
+    r.autoUrlDetect = 1;
+    bool deselectEnabled = true, deselectTicked = false;
+    EXPECT_EQ(Run([&](HWND s) {
+                  HWND page = Page(s, IDD_PAGE_GENERAL);
+                  deselectEnabled = IsWindowEnabled(GetDlgItem(page, IDC_DESELECT_AFTER_COPY));
+                  deselectTicked = sheet::Checked(page, IDC_DESELECT_AFTER_COPY);
+                  for (int id : {IDC_MULTI_TO, IDC_MULTI_CC, IDC_INLINE_VIEWABLE, IDC_SENT_VIEWABLE,
+                                 IDC_AUTO_URL})
+                      sheet::Click(page, id);
+                  return IDOK;
+              }),
+              kSheetAccepted);
+    EXPECT_FALSE(deselectEnabled);
+    EXPECT_TRUE(deselectTicked);
+    EXPECT_EQ(r.multiLineHeader, 8u | 2u);
+    EXPECT_EQ(r.inlineViewable, 0u);
+    EXPECT_EQ(r.sentViewable, 1u);
+    EXPECT_EQ(r.detail, 8u | 1u);
+    EXPECT_EQ(r.autoUrlDetect, 0u);
+    EXPECT_EQ(StoredDword(L"MultiLineHeader"), 10u);
+}
+
 TEST_P(SettingsSheet, CancelPutsKeyAssignmentsBackAndStoresNothing) {
     const EditorSettings before = Settings();
     uint16_t whileOpen = before.keyAssign[0];
@@ -273,33 +306,33 @@ TEST_P(SettingsSheet, ResetMenuPutsADefaultStyleSheetIntoTheField) {
         std::wstring inField, firstItem, secondItem;
         UINT defaultItem = 99;
         bool menuShown = false;
-        EXPECT_EQ(Run([&](HWND s) {
-                      HWND page = Page(s, IDD_PAGE_GENERAL);
-                      sheet::SetText(page, IDC_STYLE_SHEET, L"x");
-                      PostMessageW(GetDlgItem(page, IDC_STYLE_RESET), BM_CLICK, 0, 0);
-                      HWND menu = WaitForPopupMenu();
-                      menuShown = menu != nullptr;
-                      if (!menu) return IDCANCEL;
-                      HMENU items = reinterpret_cast<HMENU>(sheet::Send(menu, MN_GETHMENU, 0, 0));
-                      wchar_t text[128] = {};
-                      GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
-                      firstItem = text;
-                      GetMenuStringW(items, 1, text, 128, MF_BYPOSITION);
-                      secondItem = text;
-                      defaultItem = GetMenuDefaultItem(items, TRUE, 0);
-                      for (int i = 0; i < downs; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-                      PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-                      const DWORD start = GetTickCount();
-                      while (sheet::Text(page, IDC_STYLE_SHEET) == L"x" &&
-                             GetTickCount() - start < 10000)
-                          Sleep(10);
-                      inField = sheet::Text(page, IDC_STYLE_SHEET);
-                      return IDOK;
-                  }),
-                  kSheetAccepted);
+        EXPECT_EQ(
+            Run([&](HWND s) {
+                HWND page = Page(s, IDD_PAGE_GENERAL);
+                sheet::SetText(page, IDC_STYLE_SHEET, L"x");
+                PostMessageW(GetDlgItem(page, IDC_STYLE_RESET), BM_CLICK, 0, 0);
+                HWND menu = WaitForPopupMenu();
+                menuShown = menu != nullptr;
+                if (!menu) return IDCANCEL;
+                HMENU items = reinterpret_cast<HMENU>(sheet::Send(menu, MN_GETHMENU, 0, 0));
+                wchar_t text[128] = {};
+                GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
+                firstItem = text;
+                GetMenuStringW(items, 1, text, 128, MF_BYPOSITION);
+                secondItem = text;
+                defaultItem = GetMenuDefaultItem(items, TRUE, 0);
+                for (int i = 0; i < downs; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+                const DWORD start = GetTickCount();
+                while (sheet::Text(page, IDC_STYLE_SHEET) == L"x" && GetTickCount() - start < 10000)
+                    Sleep(10);
+                inField = sheet::Text(page, IDC_STYLE_SHEET);
+                return IDOK;
+            }),
+            kSheetAccepted);
         ASSERT_TRUE(menuShown);
-        EXPECT_EQ(firstItem, Text(L"標準にリセット(MS Pゴシック指定)",
-                                  L"Reset to default(MS P Gothic font)"));
+        EXPECT_EQ(firstItem,
+                  Text(L"標準にリセット(MS Pゴシック指定)", L"Reset to default(MS P Gothic font)"));
         EXPECT_EQ(secondItem, Text(L"外国語も表示出来るようにリセット(Tahoma font)",
                                    L"Reset for international(Tahoma font)"));
         EXPECT_EQ(defaultItem, 0u);
@@ -382,9 +415,12 @@ struct DisplayFonts {
 
 int CALLBACK CountFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param) {
     auto* fonts = reinterpret_cast<DisplayFonts*>(param);
-    if (font->lfFaceName[0] == L'@') ++fonts->vertical;
-    else if (font->lfCharSet == SYMBOL_CHARSET) fonts->symbol.push_back(font->lfFaceName);
-    else fonts->text.push_back(font->lfFaceName);
+    if (font->lfFaceName[0] == L'@')
+        ++fonts->vertical;
+    else if (font->lfCharSet == SYMBOL_CHARSET)
+        fonts->symbol.push_back(font->lfFaceName);
+    else
+        fonts->text.push_back(font->lfFaceName);
     return 1;
 }
 
@@ -488,10 +524,11 @@ TEST_P(SettingsSheet, InternetExplorer10WithoutTheUsersKeyFailsToWriteButKeepsTh
     machine.Remove();
     Settings().engine = 0;
     Settings().returnConv = 0;
-    expectedBoxes = {Text(L"Internet Explorerブラウザエンジンのバージョンの変更（レジストリの書き換え）に"
-                          L"失敗しました。",
-                          L"Failed to change IE version setting."),
-                     RestartMessage()};
+    expectedBoxes = {
+        Text(L"Internet Explorerブラウザエンジンのバージョンの変更（レジストリの書き換え）に"
+             L"失敗しました。",
+             L"Failed to change IE version setting."),
+        RestartMessage()};
     std::wstring now;
     EXPECT_EQ(Run([&](HWND s) {
                   HWND page = Page(s, IDD_PAGE_ENGINE);
@@ -538,12 +575,13 @@ TEST_P(SettingsSheet, SecondSheetIsRefusedWhileOneIsShown) {
 
 TEST_P(SettingsSheet, SlowDisplayNoticeIsShownOnce) {
     Settings().slowDetectedNotIE11 = 1;
-    expectedBoxes = {Text(L"HTMLメール編集アドインによるHTMLメールの表示に非常に時間がかかった形跡があり"
-                          L"ます。「互換性」ページでInternet Explorer 11相当にすることで回避できる可能"
-                          L"性が高いです。",
-                          L"There is record that it took a very long time to display HTML-mail. "
-                          L"There is a high possibility that it can be avoided by setting Internet "
-                          L"Explorer 11 equivalent on the Compatibility page.")};
+    expectedBoxes = {
+        Text(L"HTMLメール編集アドインによるHTMLメールの表示に非常に時間がかかった形跡があり"
+             L"ます。「互換性」ページでInternet Explorer 11相当にすることで回避できる可能"
+             L"性が高いです。",
+             L"There is record that it took a very long time to display HTML-mail. "
+             L"There is a high possibility that it can be avoided by setting Internet "
+             L"Explorer 11 equivalent on the Compatibility page.")};
     EXPECT_EQ(Run([](HWND) { return IDOK; }), kSheetAccepted);
     EXPECT_EQ(Settings().slowDetectedNotIE11, 0u);
     EXPECT_EQ(StoredDword(L"SlowDetectedNotIE11"), 0u);
@@ -561,10 +599,11 @@ TEST_P(SettingsSheet, ToolbarChangeWithAnEditorOpenAsksToReopenIt) {
     ASSERT_NE(editor, nullptr);
     Settings().toolbarBig = 0;
     ClearSettingsChanged();
-    expectedBoxes = {Text(L"一部の設定（ツールバーの大きさなど）を反映させるために、エディタ・ウィンドウ"
-                          L"を開き直してください。",
-                          L"Some settings (such as toolbar size) will be reflected when you reopen "
-                          L"the window.")};
+    expectedBoxes = {
+        Text(L"一部の設定（ツールバーの大きさなど）を反映させるために、エディタ・ウィンドウ"
+             L"を開き直してください。",
+             L"Some settings (such as toolbar size) will be reflected when you reopen "
+             L"the window.")};
     EXPECT_EQ(Run([&](HWND s) {
                   sheet::Choose(Page(s, IDD_PAGE_GENERAL), IDC_TOOLBAR_SIZE, 3);
                   return IDOK;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr UINT kPainted = WM_APP + 0x51;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 10;
 
 struct Watch {
     HHOOK hook = nullptr;
@@ -72,7 +72,7 @@ std::vector<WORD> EmptyTemplate() {
     t->cy = 252;
     // menu, class and title are empty; a font size and name follow DS_SETFONT.
     words.push_back(9);
-    for (const wchar_t* c = L"Tahoma"; ; ++c) {
+    for (const wchar_t* c = L"Tahoma";; ++c) {
         words.push_back(static_cast<WORD>(*c));
         if (!*c) break;
     }
