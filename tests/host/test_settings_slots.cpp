@@ -80,8 +80,12 @@ TEST_F(SettingsSlots, EdgeIsRefusedWithoutTheEngineLibraryAndTheSheetStaysOpen) 
         sheet::ShowPage(s, 0);
         sheet::Press(s, IDOK);
         boxes.WaitFor(1, 30000);
-        // The refusal's box is answered; the sheet stays, on the page that refused.
-        sheet::Send(s, WM_NULL, 0, 0);
+        // The refusal's box is answered (the watcher notes it before pressing its button); then
+        // the sheet turns to the page that refused and stays.
+        const int engine = SheetPageIndex(IDD_PAGE_ENGINE);
+        for (DWORD start = GetTickCount();
+             sheet::CurrentIndex(s) != engine && GetTickCount() - start < 10000;)
+            Sleep(10);
         openAfterRefusal = IsWindowVisible(s);
         indexAfterRefusal = sheet::CurrentIndex(s);
         return IDCANCEL;
