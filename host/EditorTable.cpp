@@ -1,7 +1,5 @@
 // The 48 slots the host drives the editor through. Each slot that takes an editor window checks
 // the window's record first and returns its failure value, without a message, when it is wrong.
-// Slots whose work belongs to the document, the commands and the settings are answered here
-// with their failure values until those parts of the editor take them over.
 #include "host/EditorTable.h"
 
 #include "document/MailSession.h"
@@ -11,6 +9,7 @@
 #include "process/Settings.h"
 #include "process/SystemInfo.h"
 #include "platform/Barrier.h"
+#include "settings/SettingsSheet.h"
 #include "window/EditorFrame.h"
 #include "window/EditorWindow.h"
 #include "window/EngineCallbacks.h"
@@ -132,7 +131,10 @@ HWND PMCALL CreateEditorWindowBare(HWND parent) {
     return barrier::Run("CreateEditorWindowBare", HWND{},
                         [&]() -> HWND { return CreateEditorFrame(parent, true); });
 }
-int PMCALL ShowSettingsDialog(HWND) { return 0; }
+int PMCALL ShowSettingsDialog(HWND parent) {
+    return barrier::Run("ShowSettingsDialog", int{},
+                        [&]() -> int { return ShowSettingsSheet(parent, kSheetGeneral); });
+}
 
 void* PMCALL InvalidateCommandMenu(HWND hwnd) {
     return barrier::Run("InvalidateCommandMenu", static_cast<void*>(nullptr), [&]() -> void* {
@@ -146,7 +148,11 @@ void* PMCALL InvalidateCommandMenu(HWND hwnd) {
 }
 
 int PMCALL QueryStatusFlag() { return 1; }
-int PMCALL ShowVersionPage(HWND) { return 1; }
+// The sheet's result is not the host's business here.
+int PMCALL ShowVersionPage(HWND parent) {
+    barrier::Run("ShowVersionPage", [&] { ShowSettingsSheet(parent, kSheetVersion); });
+    return 1;
+}
 
 int PMCALL PreSaveMail(HWND hwnd) {
     return barrier::Run("PreSaveMail", int{}, [&]() -> int {

@@ -8,6 +8,7 @@
 #include "process/ProcessState.h"
 #include "process/Settings.h"
 #include "settings/Help.h"
+#include "settings/SettingsSheet.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/CommandTable.h"
@@ -100,6 +101,12 @@ int RunTableCommand(EditorWindow* editor, unsigned k) {
     return 1;
 }
 
+// The settings sheet owned by the host's window; its result is the command's.
+int RunSettingsSheet() {
+    auto owner = HostService<PmFnGetOwnerWindow>(PmSvcGetOwnerWindow);
+    return ShowSettingsSheet(owner ? owner() : nullptr, kSheetGeneral);
+}
+
 // A modal dialog leaves the keyboard focus with its owner (the host's top-level window) when it
 // closes; the user goes on typing where they were before it opened, so the focus goes back there.
 class FocusKeeper {
@@ -135,10 +142,11 @@ int RunIndexed(EditorWindow* editor, unsigned k, bool* after) {
             *after = false;
             ShowHelp(kHelpCommands);
             return 1;
-        case kCmdSettings:
-            // The settings sheet comes with the settings dialogs.
+        case kCmdSettings: {
+            FocusKeeper keep;
             *after = false;
-            return 0;
+            return RunSettingsSheet();
+        }
         case kCmdFontNameBox:
         case kCmdFontSizeBox: *after = false; return RunToolbarCommand(editor, k);
         case kCmdTextColourMenu:

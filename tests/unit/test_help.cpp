@@ -10,6 +10,7 @@
 
 #include "process/ProcessState.h"
 #include "settings/Help.h"
+#include "support/HelpWindows.h"
 #include "testhost/MessageBoxWatcher.h"
 
 namespace {
@@ -112,35 +113,6 @@ TEST(Help, TheShippedHeaderAndProjectNameAPageForEveryTopic) {
         EXPECT_EQ(problem, nullptr) << topic;
         EXPECT_EQ(address.substr(address.size() - page.size() - 6), L"&file=" + page) << topic;
     }
-}
-
-// Closes the viewer's windows the way a program does at its end (the viewer keeps its own record
-// of them, so they are not destroyed behind its back).
-// The viewer closes its windows through their message queue: they are gone once it has run.
-struct HelpWindows {
-    ~HelpWindows() {
-        using HtmlHelpProc = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-        if (HMODULE viewer = GetModuleHandleW(L"hhctrl.ocx")) {
-            auto help = reinterpret_cast<HtmlHelpProc>(GetProcAddress(viewer, "HtmlHelpW"));
-            if (help) help(nullptr, nullptr, HH_CLOSE_ALL, 0);
-        }
-        for (DWORD start = GetTickCount();
-             FindWindowW(L"HH Parent", nullptr) && GetTickCount() - start < 30000;) {
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-            Sleep(10);
-        }
-    }
-};
-
-bool WaitVisible(HWND window) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
-        if (IsWindowVisible(window)) return true;
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        Sleep(10);
-    }
-    return IsWindowVisible(window);
 }
 
 std::wstring ClassOf(HWND window) {

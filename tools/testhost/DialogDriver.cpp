@@ -25,8 +25,14 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
 
 }  // namespace
 
+HWND FindShownDialog(int controlId) {
+    Search search{GetCurrentProcessId(), controlId, nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 DialogDriver::DialogDriver(int controlId, std::function<int(HWND)> act)
-    : controlId_(controlId), act_(std::move(act)), process_(GetCurrentProcessId()) {
+    : controlId_(controlId), act_(std::move(act)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -37,15 +43,13 @@ DialogDriver::~DialogDriver() {
 
 void DialogDriver::Run() {
     while (!stop_) {
-        Search search{process_, controlId_, nullptr};
-        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            const int button = act_(search.found);
+        if (HWND found = FindShownDialog(controlId_)) {
+            const int button = act_(found);
             // Marked before the press: the press ends the dialog, the test thread goes on at once
             // and reads done_ (and what act_ wrote) with no other wait between.
             done_ = true;
-            if (!PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                              reinterpret_cast<LPARAM>(GetDlgItem(search.found, button))))
+            if (!PostMessageW(found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(GetDlgItem(found, button))))
                 done_ = false;
             return;
         }

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+// A shown dialog window of this process that holds a control of the given id, or null.
+HWND FindShownDialog(int controlId);
+
 class DialogDriver {
 public:
     // act runs on the driver's thread with the dialog and returns the button id to press.
@@ -31,7 +34,6 @@ private:
 
     int controlId_;
     std::function<int(HWND)> act_;
-    DWORD process_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::thread thread_;

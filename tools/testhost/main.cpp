@@ -8,6 +8,7 @@
 //                   [--shot-before FILE.png] [--shot-after FILE.png]
 //                   [--shot-colour-menu FILE.png] [--engine N]]
 //                  [--print-mail SAMPLE_DIR [--engine N] [--preview]]
+//                  [--settings-sheet SHOT_PREFIX]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
 // into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
@@ -17,7 +18,10 @@
 // mail folder, edits it in an editor window and writes what the slots hand back. With
 // --print-mail it shows the sample mail in body-only mode and prints it with the host's header
 // lines and attachment list to the test printer (the editor library must be the test copy with
-// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path.
+// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path. With
+// --settings-sheet it opens the settings sheet (slot 18), pictures each page as
+// SHOT_PREFIX-N.png, types a number of lines on the general page, presses OK and prints the
+// value read back from the registry.
 #include <windows.h>
 
 #include <stdio.h>
@@ -30,6 +34,7 @@
 #include "testhost/MailJob.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "testhost/PrintMailJob.h"
+#include "testhost/SettingsSheetJob.h"
 #include "testhost/TestHost.h"
 
 namespace {
@@ -47,6 +52,8 @@ struct Arguments {
     MailJobOptions mail;
     bool printMail = false;
     PrintJobOptions print;
+    bool settingsSheet = false;
+    SettingsSheetOptions sheet;
     bool ok = true;
 };
 
@@ -101,6 +108,9 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.print.sampleDir = argv[++i];
             if (!a.print.sampleDir.empty() && a.print.sampleDir.back() != L'\\')
                 a.print.sampleDir += L'\\';
+        } else if (arg == L"--settings-sheet" && hasValue) {
+            a.settingsSheet = true;
+            a.sheet.shotPrefix = argv[++i];
         } else if (arg == L"--preview") {
             a.print.preview = true;
         } else if (arg == L"--no-optional") {
@@ -210,23 +220,24 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < PM_EDITOR_SLOT_COUNT; ++i) used += slots[i] != nullptr;
     printf("slots_used %d\n", used);
     int result = args.convertText.empty() ? 0 : ConvertFile(table, args);
-    if (result == 0 && args.editWindow) {
+    // Runs a job and prints the boxes the editor showed meanwhile.
+    auto withBoxes = [&](auto job) {
         const size_t before = boxes.Seen().size();
-        result = RunEditWindow(table, host.ParentWindow(), args.window);
+        const int jobResult = job();
         const std::vector<SeenMessageBox> seen = boxes.Seen();
         for (size_t i = before; i < seen.size(); ++i)
             printf("message_box %s\n", Utf8(seen[i].text).c_str());
-    }
-    if (result == 0 && args.editMail) {
-        const size_t before = boxes.Seen().size();
-        result = RunMailJob(table, host.ParentWindow(), args.mail);
-        const std::vector<SeenMessageBox> seen = boxes.Seen();
-        for (size_t i = before; i < seen.size(); ++i)
-            printf("message_box %s\n", Utf8(seen[i].text).c_str());
-    }
+        return jobResult;
+    };
+    if (result == 0 && args.editWindow)
+        result = withBoxes([&] { return RunEditWindow(table, host.ParentWindow(), args.window); });
+    if (result == 0 && args.editMail)
+        result = withBoxes([&] { return RunMailJob(table, host.ParentWindow(), args.mail); });
     if (result == 0 && args.printMail) {
         result = RunPrintJob(table, host.ParentWindow(), host.EditorModule(), args.print);
     }
+    if (result == 0 && args.settingsSheet)
+        result = withBoxes([&] { return RunSettingsSheet(table, host.ParentWindow(), args.sheet); });
     fflush(stdout);
     return result;
 }
