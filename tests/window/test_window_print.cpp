@@ -1,15 +1,21 @@
 // Printing with the header block on a real editor window of the test copy of the editor library
 // (IE-engine view, body-only mode): when the print copy is declined, what it holds, the
-// waiting text, a second request, and the copy's removal with the view back on the document.
+// waiting text, a second request, and the copy's removal with the view back on the document;
+// the printer chosen in the system's print dialog, and a cancelled dialog.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PmHtmlEditApi.h"
 #include "WindowFixture.h"
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
+#include "testhost/PrintedJobs.h"
+#include "support/DialogDriver.h"
+#include "window/PrintPreview.h"
 
 namespace window_tests {
 namespace {
@@ -132,10 +138,18 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     EXPECT_EQ(print_(h, 0), 0);
     EXPECT_EQ(rec->tempHtmlPath, copy);
 
-    // The pending print runs as a preview (no printer dialog); three seconds later the copy goes
-    // and the view shows the document again.
+    // The pending print runs as a preview (no printer dialog); once the preview is closed the
+    // copy goes and the view shows the document again.
     rec->printPreview = true;
+    HWND preview = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (preview = FindWindowW(kPrintPreviewClass, nullptr)); },
+                          30000));
+    EXPECT_EQ(rec->printState, 2) << "the print lasts while the preview is open";
+    EXPECT_NE(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the preview shows the copy";
+    PostMessageW(preview, WM_COMMAND, kPreviewClose, 0);
     ASSERT_TRUE(PumpUntil([&] { return rec->printState == 0; }, 30000));
+    EXPECT_FALSE(IsWindow(preview));
     EXPECT_TRUE(rec->tempHtmlPath.empty());
     EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
     std::wstring back;
@@ -156,6 +170,63 @@ TEST_F(WindowPrint, HidingTheWindowDeletesAPendingCopy) {
     EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(rec->tempHtmlPath.empty());
     EXPECT_EQ(rec->printState, 0);
+}
+
+// The IE view prints before the print command returns, so the dialog has been answered and any
+// job handed to the spooler when print_ returns; jobs of one printer land in order.
+TEST_F(WindowPrint, DialogChoosesThePrinterAndCancelSpoolsNothing) {
+    const std::wstring first = PrintedFolder();
+    ASSERT_FALSE(first.empty()) << "no test printer in this session";
+    const std::wstring second = first + L"second\\";
+    const std::set<std::wstring> beforeFirst = PrintedJobs(first);
+    const std::set<std::wstring> beforeSecond = PrintedJobs(second);
+    HWND h = Shown(false);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        const char* what;
+        const wchar_t* choose;  // the printer picked in the dialog; null keeps the offered one
+        int button;
+        int printed;  // the print command's answer
+    } cases[] = {
+        {"cancelled after choosing the second printer", L"PmhPdfSecond", IDCANCEL, 0},
+        {"the second printer chosen", L"PmhPdfSecond", IDOK, 1},
+        {"the offered printer kept", nullptr, IDOK, 1},
+    };
+    for (const Case& c : cases) {
+        std::wstring offered;
+        DialogDriver driver(1139, [&](HWND dialog) {
+            offered = DialogDriver::ControlText(dialog, 1139);
+            if (c.choose) {
+                HWND list = GetDlgItem(dialog, 1139);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(c.choose), SMTO_ABORTIFHUNG, 2000,
+                                    &ignored);
+                SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, 2000,
+                                    &ignored);
+            }
+            return c.button;
+        });
+        EXPECT_EQ(print_(h, 0), c.printed) << c.what;
+        EXPECT_TRUE(driver.Done()) << c.what;
+        EXPECT_EQ(offered, L"PmhPdf") << c.what << ": the default printer is offered";
+        EXPECT_EQ(Record(h)->printState, 0) << c.what;
+    }
+    auto added = [](const std::wstring& folder, const std::set<std::wstring>& before) {
+        std::vector<std::wstring> names;
+        for (const std::wstring& name : PrintedJobs(folder))
+            if (!before.count(name)) names.push_back(name);
+        return names;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !added(first, beforeFirst).empty() &&
+                                       !added(second, beforeSecond).empty(); },
+                          60000))
+        << "a job did not reach its printer";
+    EXPECT_EQ(added(second, beforeSecond).size(), 1u) << "the cancelled dialog spooled nothing";
+    EXPECT_EQ(added(first, beforeFirst).size(), 1u) << "the second printer's job went there only";
+    const std::string pdf = ReadFileBytes(second + added(second, beforeSecond)[0]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
 }  // namespace

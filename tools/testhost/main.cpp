@@ -6,7 +6,7 @@
 //                   [--windows N] [--no-ready]]
 //                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
 //                   [--shot-before FILE.png] [--shot-after FILE.png] [--engine N]]
-//                  [--print-mail SAMPLE_DIR [--engine N] [--preview]]
+//                  [--print-mail SAMPLE_DIR [--engine N] [--preview [--preview-shot FILE.png]]]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
 // into an HTML page (slot 9, asking for the size first as a host does) and writes the page.
@@ -16,7 +16,8 @@
 // mail folder, edits it in an editor window and writes what the slots hand back. With
 // --print-mail it shows the sample mail in body-only mode and prints it with the host's header
 // lines and attachment list to the test printer (the editor library must be the test copy with
-// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path.
+// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path; with
+// --preview it goes through the print preview instead (tools/testhost/PreviewJob.h).
 #include <windows.h>
 
 #include <stdio.h>
@@ -100,6 +101,8 @@ Arguments Parse(int argc, wchar_t** argv) {
                 a.print.sampleDir += L'\\';
         } else if (arg == L"--preview") {
             a.print.preview = true;
+        } else if (arg == L"--preview-shot" && hasValue) {
+            a.print.previewShot = argv[++i];
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
