@@ -87,8 +87,8 @@ HRESULT ChoosePrinter(HWND owner, std::wstring* printer) {
     PRINTDLGEXW current{};
     current.lStructSize = sizeof current;
     current.hwndOwner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    current.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_NOCURRENTPAGE |
-                    PD_USEDEVMODECOPIESANDCOLLATE;
+    current.Flags =
+        PD_NOSELECTION | PD_NOPAGENUMS | PD_NOCURRENTPAGE | PD_USEDEVMODECOPIESANDCOLLATE;
     current.nCopies = 1;
     current.nStartPage = START_PAGE_GENERAL;
     HRESULT hr = current.hwndOwner ? PrintDlgExW(&current) : E_INVALIDARG;

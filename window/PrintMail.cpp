@@ -75,15 +75,14 @@ void PrintPreviewEnded(EditorWindow* editor, bool print) {
 void OnPrintTimer(EditorWindow* editor) {
     if (editor->printState != 1) return;
     // The copy is printed once it has loaded, or after the wait even if it has not.
-    const bool loading =
-        !editor->printCopyLoaded || (editor->area && editor->area->IsBusy());
+    const bool loading = !editor->printCopyLoaded || (editor->area && editor->area->IsBusy());
     if (loading && EditorTicks() - editor->printWaitSince < kPrintLoadWaitMs) {
         ShowPrintWaiting();
         SetTimer(editor->window, kTimerPrint, kPrintTimerMs, nullptr);
         return;
     }
     editor->printState = 2;
-    const HRESULT hr = !editor->area         ? E_FAIL
+    const HRESULT hr = !editor->area          ? E_FAIL
                        : editor->printPreview ? ShowPreview(editor)
                                               : editor->area->Print(false, editor->window);
     if (hr != S_OK) HostLog(0, "print not done (0x%08lX)", static_cast<unsigned long>(hr));

@@ -81,10 +81,10 @@ void ShowPage(PreviewState* state, size_t page) {
 void AddControl(PreviewState* state, const wchar_t* cls, const wchar_t* text, int id, DWORD style,
                 int x, int width) {
     const int height = Scaled(*state, kBarHeight - 2 * kGap);
-    HWND control = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x,
-                                   Scaled(*state, kGap), width, height, state->window,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   LibraryInstance(), nullptr);
+    HWND control =
+        CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, Scaled(*state, kGap), width,
+                        height, state->window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        LibraryInstance(), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font.get()), FALSE);
 }
 
@@ -112,8 +112,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
     AddControl(state, L"BUTTON", Text(L"Next >", L"次のページ >"), kPreviewNext, BS_PUSHBUTTON, x,
                button);
     x += button + 4 * gap;
-    AddControl(state, L"BUTTON", Text(L"Print...", L"印刷..."), kPreviewPrint, BS_DEFPUSHBUTTON,
-               x, button);
+    AddControl(state, L"BUTTON", Text(L"Print...", L"印刷..."), kPreviewPrint, BS_DEFPUSHBUTTON, x,
+               button);
     x += button + gap;
     AddControl(state, L"BUTTON", Text(L"Close", L"閉じる"), kPreviewClose, BS_PUSHBUTTON, x,
                button);
@@ -146,9 +146,9 @@ void DrawSheet(const PreviewState& state, HDC dc, const RECT& area) {
     const int margin = static_cast<int>(state.pages.margin * scale);
     SetStretchBltMode(dc, HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    StretchBlt(dc, sheet.left + margin, sheet.top + margin,
-               static_cast<int>(page.size.cx * scale), static_cast<int>(page.size.cy * scale),
-               memory.get(), 0, 0, page.size.cx, page.size.cy, SRCCOPY);
+    StretchBlt(dc, sheet.left + margin, sheet.top + margin, static_cast<int>(page.size.cx * scale),
+               static_cast<int>(page.size.cy * scale), memory.get(), 0, 0, page.size.cx,
+               page.size.cy, SRCCOPY);
     SelectObject(memory.get(), old);
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 // Finds where each page starts: a line box, a picture or an element kept whole that would
 // cross the page's end goes to the next page; a forced break starts a new one.
-constexpr wchar_t kPageBreakScript[] = LR"JS((() => {
+constexpr wchar_t kPageBreakScript[] =
+    LR"JS((() => {
   const H = %HEIGHT%;
   const root = document.body || document.documentElement;
   const top0 = (r) => r.top + scrollY, bottom0 = (r) => r.bottom + scrollY;
@@ -117,7 +118,8 @@ HRESULT View::PrintPagePictures(const PrintSheet& sheet, std::vector<std::string
         std::wstring json;
         hr = CallMethod(state->page.Get(), L"Page.captureScreenshot",
                         L"{\"format\":\"png\",\"captureBeyondViewport\":true,\"clip\":{\"x\":0,"
-                        L"\"y\":" + std::to_wstring(top) + L",\"width\":" +
+                        L"\"y\":" +
+                            std::to_wstring(top) + L",\"width\":" +
                             std::to_wstring(sheet.areaWidth) + L",\"height\":" +
                             std::to_wstring(height) + L",\"scale\":1}}",
                         &json);

@@ -32,7 +32,8 @@ protected:
         if (HasFatalFailure()) return;
         prepare_ = reinterpret_cast<SeamPrint>(
             GetProcAddress(host_->EditorModule(), "SeamPrintWithHeader"));
-        print_ = reinterpret_cast<SeamPrint>(GetProcAddress(host_->EditorModule(), "SeamPrintMail"));
+        print_ =
+            reinterpret_cast<SeamPrint>(GetProcAddress(host_->EditorModule(), "SeamPrintMail"));
         ASSERT_TRUE(prepare_ && print_) << "the test copy of the editor library";
     }
     void TearDown() override {
@@ -46,7 +47,8 @@ protected:
         HWND h = Create(bodyOnly);
         if (!h) return nullptr;
         table_->ShowEditorWindow(h);
-        if (table_->LoadMailBody(h, "Subject: s\r\n\r\n", "<p>BODY</p>", "", 0) != 1) return nullptr;
+        if (table_->LoadMailBody(h, "Subject: s\r\n\r\n", "<p>BODY</p>", "", 0) != 1)
+            return nullptr;
         EditorWindow* rec = Record(h);
         PumpUntil([&] { return rec->documentReady && !table_->IsEngineBusy(h); }, 30000);
         return h;
@@ -78,7 +80,8 @@ TEST_F(WindowPrint, DeclinedWithoutHeaderOrListOrOutsideBodyOnlyMode) {
         bool bodyOnly;
         int printHeader;
     } cases[] = {
-        {"no GetPrintAttachList, print header 0", true, 1, true, true, 0},  // a list the editor cannot ask for
+        {"no GetPrintAttachList, print header 0", true, 1, true, true,
+         0},  // a list the editor cannot ask for
         {"no attachment list, print header 0", false, 1, false, true, 0},
         {"header not shown by the host, no list", false, 0, false, true, 1},
         {"a window with the header pane", false, 1, true, false, 1},
@@ -125,9 +128,9 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     const std::wstring content = ReadUtf16(copy);
     ASSERT_FALSE(content.empty());
     EXPECT_EQ(content[0], L'\xFEFF');
-    for (const wchar_t* part : {L"font-family:Tahoma; font-size: 9.5pt;",
-                                L"<div class=\"_pmh\">To: a &nbsp;b</div>", L"Subject: &lt;x&gt;",
-                                L"BODY", L"<br><hr><div class=\"_pmh\">a.txt</div>"}) {
+    for (const wchar_t* part :
+         {L"font-family:Tahoma; font-size: 9.5pt;", L"<div class=\"_pmh\">To: a &nbsp;b</div>",
+          L"Subject: &lt;x&gt;", L"BODY", L"<br><hr><div class=\"_pmh\">a.txt</div>"}) {
         EXPECT_NE(content.find(part), std::wstring::npos) << Utf8Of(part);
     }
     ASSERT_FALSE(host_->statusTexts.empty());
@@ -142,8 +145,8 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     // copy goes and the view shows the document again.
     rec->printPreview = true;
     HWND preview = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (preview = FindWindowW(kPrintPreviewClass, nullptr)); },
-                          30000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return (preview = FindWindowW(kPrintPreviewClass, nullptr)); }, 30000));
     EXPECT_EQ(rec->printState, 2) << "the print lasts while the preview is open";
     EXPECT_NE(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES)
         << "the preview shows the copy";
@@ -153,8 +156,8 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     EXPECT_TRUE(rec->tempHtmlPath.empty());
     EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
     std::wstring back;
-    ASSERT_TRUE(PumpUntil([&] { return rec->area->CurrentUrl(&back) == S_OK && back == shown; },
-                          30000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return rec->area->CurrentUrl(&back) == S_OK && back == shown; }, 30000))
         << Utf8Of(back.c_str());
 }
 
@@ -219,9 +222,9 @@ TEST_F(WindowPrint, DialogChoosesThePrinterAndCancelSpoolsNothing) {
             if (!before.count(name)) names.push_back(name);
         return names;
     };
-    ASSERT_TRUE(PumpUntil([&] { return !added(first, beforeFirst).empty() &&
-                                       !added(second, beforeSecond).empty(); },
-                          60000))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !added(first, beforeFirst).empty() && !added(second, beforeSecond).empty(); },
+        60000))
         << "a job did not reach its printer";
     EXPECT_EQ(added(second, beforeSecond).size(), 1u) << "the cancelled dialog spooled nothing";
     EXPECT_EQ(added(first, beforeFirst).size(), 1u) << "the second printer's job went there only";

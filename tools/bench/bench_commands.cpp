@@ -197,7 +197,8 @@ int wmain() {
         const char* prefix;
         int engine;
     } engines[] = {{"ie_view_", 2}, {"library_", 1}};
-    const std::string empty = bench::JapaneseMailBody(0), large = bench::JapaneseMailBody(1024 * 1024);
+    const std::string empty = bench::JapaneseMailBody(0),
+                      large = bench::JapaneseMailBody(1024 * 1024);
     int failures = 0;
     for (const auto& e : engines) {
         Figures small, big;

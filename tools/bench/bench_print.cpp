@@ -36,8 +36,8 @@ double MeasureEditor(const std::string& body) {
     TestHost host;
     if (!host.LoadEditor(ProgramFolder() + L"fixtures\\seam")) return -1;
     const PmEditorFunctionTable* table = host.Entry();
-    auto print = reinterpret_cast<SeamPrintFn>(
-        GetProcAddress(host.EditorModule(), "SeamPrintMail"));
+    auto print =
+        reinterpret_cast<SeamPrintFn>(GetProcAddress(host.EditorModule(), "SeamPrintMail"));
     if (!table || !print) return -1;
     ShowWindow(host.ParentWindow(), SW_SHOW);
     HWND window = table->CreateEditorWindow(host.ParentWindow());

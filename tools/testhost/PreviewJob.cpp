@@ -18,10 +18,10 @@
 namespace {
 
 constexpr DWORD kPreviewFlags = 0x10000 | 0x2000000;  // header block, header font
-constexpr DWORD kPreviewAlways = 0x4000000;            // bit 26
-constexpr DWORD kPreviewWithShift = 0x8000000;         // bit 27
-constexpr DWORD kWaitLimitMs = 90000;                  // a step that never ends fails the run
-constexpr int kPageBarHeight = 40;                     // the preview's button bar and a little
+constexpr DWORD kPreviewAlways = 0x4000000;           // bit 26
+constexpr DWORD kPreviewWithShift = 0x8000000;        // bit 27
+constexpr DWORD kWaitLimitMs = 90000;                 // a step that never ends fails the run
+constexpr int kPageBarHeight = 40;                    // the preview's button bar and a little
 
 int Fail(const char* what, int code) {
     printf("print_job_error %s\n", what);
@@ -86,7 +86,8 @@ bool PrintIdle(EditorWindow* record) {
 std::string LongMailBody(const std::string& body) {
     std::string more;
     for (int i = 1; i <= 60; ++i)
-        more += "<p>memo " + std::to_string(i) + ": Ueno Park, the river walk, Tokyo Tower.</p>\r\n";
+        more +=
+            "<p>memo " + std::to_string(i) + ": Ueno Park, the river walk, Tokyo Tower.</p>\r\n";
     const size_t end = body.rfind("</body>");
     std::string longer = body;
     longer.insert(end == std::string::npos ? longer.size() : end, more);
@@ -114,7 +115,8 @@ int RunPreviewJob(const PmEditorFunctionTable* table, HWND window, const std::ws
     if (pages < 2) return Fail("fewer than two pages", 63);
     const std::string total = " / " + std::to_string(pages);
     const unsigned long long page1 = SheetHash(preview);
-    if (!shot.empty()) printf("preview_shot %s\n", SUCCEEDED(SaveWindowShot(preview, shot)) ? "saved" : "failed");
+    if (!shot.empty())
+        printf("preview_shot %s\n", SUCCEEDED(SaveWindowShot(preview, shot)) ? "saved" : "failed");
     if (!Press(preview, kPreviewNext, "2" + total)) return Fail("next page", 64);
     const unsigned long long page2 = SheetHash(preview);
     const std::string second = LabelOf(preview);
