@@ -175,6 +175,53 @@ TEST_F(WindowPrint, HidingTheWindowDeletesAPendingCopy) {
     EXPECT_EQ(rec->printState, 0);
 }
 
+// Shift as this thread's keyboard state holds it, which is what the print command reads.
+void HoldShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// The host's print command previews with viewer flag bit 26, or bit 27 while Shift is held;
+// otherwise it goes to the print dialog (cancelled here).
+TEST_F(WindowPrint, PreviewChosenByViewerFlagsAndShift) {
+    HWND h = Shown(false);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        DWORD flags;
+        bool shift;
+        bool preview;
+    } cases[] = {
+        {0x4000000, false, true},
+        {0x8000000, true, true},
+        {0x8000000, false, false},
+        {0, true, false},
+        {0x4000000 | 0x8000000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "flags 0x" << std::hex << c.flags << " shift " << c.shift);
+        ASSERT_TRUE(WriteViewerSettings(c.flags, "", 0));
+        DialogDriver dialog(1139, [](HWND) { return IDCANCEL; });
+        HoldShift(c.shift);
+        const int answer = table_->ExecEditorCommand(h, 125);
+        HoldShift(false);
+        HWND preview = FindWindowW(kPrintPreviewClass, nullptr);
+        EXPECT_EQ(preview != nullptr, c.preview);
+        EXPECT_EQ(dialog.Done(), !c.preview);
+        EXPECT_EQ(answer, c.preview ? 1 : 0);
+        if (preview) {
+            EXPECT_EQ(Record(h)->printState, 2);
+            EXPECT_FALSE(IsWindowEnabled(GetAncestor(h, GA_ROOT))) << "the host waits";
+            PostMessageW(preview, WM_COMMAND, kPreviewClose, 0);
+            ASSERT_TRUE(
+                PumpUntil([&] { return Record(h)->printState == 0 && !IsWindow(preview); }, 30000));
+            EXPECT_TRUE(IsWindowEnabled(GetAncestor(h, GA_ROOT)));
+        }
+    }
+}
+
 // The IE view prints before the print command returns, so the dialog has been answered and any
 // job handed to the spooler when print_ returns; jobs of one printer land in order.
 TEST_F(WindowPrint, DialogChoosesThePrinterAndCancelSpoolsNothing) {
