@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr DWORD kWaitMs = 120000;
 
 using SeamPrintFn = int(PMCALL*)(HWND, int);
