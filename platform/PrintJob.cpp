@@ -78,18 +78,44 @@ HRESULT SpoolPdfDocument(const wchar_t* printer, const std::string& pdf, const w
     return S_OK;
 }
 
-HRESULT PrintPdfDocument(HWND owner, const std::string& pdf, const wchar_t* title) {
-    PRINTDLGW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
-    dialog.nCopies = 1;
-    if (!PrintDlgW(&dialog)) {
-        DialogResult discard{dialog.hDevMode, dialog.hDevNames};
-        return CommDlgExtendedError() == 0 ? S_FALSE : E_FAIL;
+namespace {
+
+// The printer the user chooses in the system's print dialog: the current dialog (PrintDlgEx),
+// or the classic one where the current one is not offered. S_OK with *printer set, S_FALSE when
+// the user cancelled.
+HRESULT ChoosePrinter(HWND owner, std::wstring* printer) {
+    PRINTDLGEXW current{};
+    current.lStructSize = sizeof current;
+    current.hwndOwner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    current.Flags =
+        PD_NOSELECTION | PD_NOPAGENUMS | PD_NOCURRENTPAGE | PD_USEDEVMODECOPIESANDCOLLATE;
+    current.nCopies = 1;
+    current.nStartPage = START_PAGE_GENERAL;
+    HRESULT hr = current.hwndOwner ? PrintDlgExW(&current) : E_INVALIDARG;
+    if (SUCCEEDED(hr)) {
+        DialogResult chosen{current.hDevMode, current.hDevNames};
+        if (current.dwResultAction != PD_RESULT_PRINT) return S_FALSE;
+        *printer = chosen.PrinterName();
+        return printer->empty() ? E_FAIL : S_OK;
     }
-    DialogResult chosen{dialog.hDevMode, dialog.hDevNames};
-    const std::wstring printer = chosen.PrinterName();
+    PRINTDLGW classic{};
+    classic.lStructSize = sizeof classic;
+    classic.hwndOwner = owner;
+    classic.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
+    classic.nCopies = 1;
+    const BOOL ok = PrintDlgW(&classic);
+    DialogResult chosen{classic.hDevMode, classic.hDevNames};
+    if (!ok) return CommDlgExtendedError() == 0 ? S_FALSE : E_FAIL;
+    *printer = chosen.PrinterName();
+    return printer->empty() ? E_FAIL : S_OK;
+}
+
+}  // namespace
+
+HRESULT PrintPdfDocument(HWND owner, const std::string& pdf, const wchar_t* title) {
+    std::wstring printer;
+    const HRESULT hr = ChoosePrinter(owner, &printer);
+    if (hr != S_OK) return hr;
     DWORD job = 0;
     return SpoolPdfDocument(printer.c_str(), pdf, title, &job);
 }

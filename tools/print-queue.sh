@@ -1,20 +1,23 @@
 # The test printer: a CUPS scheduler of the project's own (its own configuration, spool and
-# socket, nothing of the machine's CUPS touched) with one queue, "PmhPdf", whose backend keeps
-# every job's document as it came, one file per job. The editor prints PDF documents, so a job
+# socket, nothing of the machine's CUPS touched) with two queues whose backend keeps every job's
+# document as it came, one file per job: "PmhPdf" (the default printer) and "PmhPdfSecond", which
+# keeps its jobs in a folder of its own, so that a test can tell which printer a user chose. The editor prints PDF documents, so a job
 # of the queue is the PDF the browser laid out. Wine's printing (winspool) reaches the scheduler
 # through CUPS_SERVER, so the prefix sees "PmhPdf" as a printer.
 # Sourced, not run: pmh_print_queue_open starts the scheduler unless it runs, exports
-# CUPS_SERVER and PMH_PRINT_OUT (the folder where printed jobs land as job-<id>.pdf);
+# CUPS_SERVER and PMH_PRINT_OUT (the folder where printed jobs land as job-<id>.pdf; the second
+# printer's land in its subfolder "second");
 # pmh_print_queue_close ends the scheduler it started.
 
 PMH_PRINT_QUEUE=${PMH_PRINT_QUEUE:-PmhPdf}
+PMH_PRINT_QUEUE_SECOND=${PMH_PRINT_QUEUE_SECOND:-PmhPdfSecond}
 PMH_PRINT_STARTED=""
 
 pmh_print_queue_write_config() {
   local dir=$1
-  mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,bin/backend,out}
+  mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,bin/backend,out/second}
   chmod 0755 "$dir" "$dir/bin" "$dir/bin/backend"
-  chmod 1777 "$dir/out" "$dir/spool/tmp"
+  chmod 1777 "$dir/out" "$dir/out/second" "$dir/spool/tmp"
   # The scheduler's programs are the machine's; only the backend is ours.
   local sub
   for sub in cgi-bin daemon filter monitor notifier driver; do
@@ -77,7 +80,8 @@ CONF
 }
 
 pmh_print_queue_ready() {
-  lpstat -h "$PMH_CUPS_DIR/cups.sock" -p "$PMH_PRINT_QUEUE" >/dev/null 2>&1
+  lpstat -h "$PMH_CUPS_DIR/cups.sock" -p "$PMH_PRINT_QUEUE" >/dev/null 2>&1 &&
+    lpstat -h "$PMH_CUPS_DIR/cups.sock" -p "$PMH_PRINT_QUEUE_SECOND" >/dev/null 2>&1
 }
 
 pmh_print_queue_open() {
@@ -105,6 +109,8 @@ pmh_print_queue_open() {
   # A raw queue: the document goes to the backend as the program sent it.
   lpadmin -h "$CUPS_SERVER" -p "$PMH_PRINT_QUEUE" -E -v "pmhpdf:$PMH_PRINT_OUT" -m raw \
     -D "PmHtmlEdit test printer" >/dev/null 2>&1
+  lpadmin -h "$CUPS_SERVER" -p "$PMH_PRINT_QUEUE_SECOND" -E -v "pmhpdf:$PMH_PRINT_OUT/second" \
+    -m raw -D "PmHtmlEdit second test printer" >/dev/null 2>&1
   lpadmin -h "$CUPS_SERVER" -d "$PMH_PRINT_QUEUE" >/dev/null 2>&1
   pmh_print_queue_ready || {
     echo "print-queue: the queue did not come up; see $PMH_CUPS_DIR/log" >&2; return 1; }

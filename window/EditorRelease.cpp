@@ -7,10 +7,13 @@
 #include "window/EditorPool.h"
 #include "window/EditorWindow.h"
 #include "window/HeaderPane.h"
+#include "window/PrintPreview.h"
 
 namespace {
 
+// What a print left: its preview and its copy.
 void DeletePrintCopy(EditorWindow* editor) {
+    DiscardPrintPreview(editor);
     if (editor->tempHtmlPath.empty()) return;
     TextDeleteFile(editor->tempHtmlPath.c_str());
     editor->tempHtmlPath.clear();

@@ -10,6 +10,10 @@ bool PrintPreviewChosen();
 // running is not prepared again (0). 1 when the print went to the printer or is pending.
 int PrintMail(EditorWindow* editor, bool preview);
 
+// The preview ended: print chose its Print button, which prints as the print command does;
+// otherwise the print is over.
+void PrintPreviewEnded(EditorWindow* editor, bool print);
+
 // The window's print timers: 104 prints the pending copy once it has loaded, 103 ends the print.
 void OnPrintTimer(EditorWindow* editor);
 void OnPrintCleanupTimer(EditorWindow* editor);

@@ -117,6 +117,16 @@ private:
     View* view_;
 };
 
+// The sheet Page.printToPDF lays a document out on when asked for no other (Letter paper,
+// 1 cm margins), in CSS pixels (96 to the inch): the paper and its printable area.
+struct PrintSheet {
+    int paperWidth = 816;
+    int paperHeight = 1056;
+    int margin = 38;
+    int areaWidth = 740;
+    int areaHeight = 980;
+};
+
 class View {
 public:
     // Makes the view as a child of parent; starts (or joins) this module's browser and waits for
@@ -147,6 +157,9 @@ public:
     const std::wstring& LastPrintFile() const;
     // The document laid out by the browser for print media: the bytes of a PDF document.
     HRESULT PrintToPdf(std::string* pdf);
+    // The document laid out for print media on sheet, one picture (PNG bytes) of each page's
+    // printable area, as the browser renders it; the view shows the document as before after.
+    HRESULT PrintPagePictures(const PrintSheet& sheet, std::vector<std::string>* pngs);
     // The URL of the document shown (as it was navigated to).
     HRESULT LocationUrl(std::wstring* url);
     // The in-place object's key translation: the UI handler is asked first; S_OK when the key

@@ -13,8 +13,10 @@ text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, t
                       check=True).stdout
 bbox = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True,
                       check=True).stdout
+# The header block is on the first page; positions on later pages would mix with it.
+first_page = bbox.split("</page>")[0]
 words = [(float(x), float(y), html.unescape(w)) for x, y, w in
-         re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', bbox)]
+         re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', first_page)]
 failures = []
 
 

@@ -1,15 +1,21 @@
 // Printing with the header block on a real editor window of the test copy of the editor library
 // (IE-engine view, body-only mode): when the print copy is declined, what it holds, the
-// waiting text, a second request, and the copy's removal with the view back on the document.
+// waiting text, a second request, and the copy's removal with the view back on the document;
+// the printer chosen in the system's print dialog, and a cancelled dialog.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "PmHtmlEditApi.h"
 #include "WindowFixture.h"
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
+#include "testhost/PrintedJobs.h"
+#include "support/DialogDriver.h"
+#include "window/PrintPreview.h"
 
 namespace window_tests {
 namespace {
@@ -26,7 +32,8 @@ protected:
         if (HasFatalFailure()) return;
         prepare_ = reinterpret_cast<SeamPrint>(
             GetProcAddress(host_->EditorModule(), "SeamPrintWithHeader"));
-        print_ = reinterpret_cast<SeamPrint>(GetProcAddress(host_->EditorModule(), "SeamPrintMail"));
+        print_ =
+            reinterpret_cast<SeamPrint>(GetProcAddress(host_->EditorModule(), "SeamPrintMail"));
         ASSERT_TRUE(prepare_ && print_) << "the test copy of the editor library";
     }
     void TearDown() override {
@@ -40,7 +47,8 @@ protected:
         HWND h = Create(bodyOnly);
         if (!h) return nullptr;
         table_->ShowEditorWindow(h);
-        if (table_->LoadMailBody(h, "Subject: s\r\n\r\n", "<p>BODY</p>", "", 0) != 1) return nullptr;
+        if (table_->LoadMailBody(h, "Subject: s\r\n\r\n", "<p>BODY</p>", "", 0) != 1)
+            return nullptr;
         EditorWindow* rec = Record(h);
         PumpUntil([&] { return rec->documentReady && !table_->IsEngineBusy(h); }, 30000);
         return h;
@@ -72,7 +80,8 @@ TEST_F(WindowPrint, DeclinedWithoutHeaderOrListOrOutsideBodyOnlyMode) {
         bool bodyOnly;
         int printHeader;
     } cases[] = {
-        {"no GetPrintAttachList, print header 0", true, 1, true, true, 0},  // a list the editor cannot ask for
+        {"no GetPrintAttachList, print header 0", true, 1, true, true,
+         0},  // a list the editor cannot ask for
         {"no attachment list, print header 0", false, 1, false, true, 0},
         {"header not shown by the host, no list", false, 0, false, true, 1},
         {"a window with the header pane", false, 1, true, false, 1},
@@ -119,9 +128,9 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     const std::wstring content = ReadUtf16(copy);
     ASSERT_FALSE(content.empty());
     EXPECT_EQ(content[0], L'\xFEFF');
-    for (const wchar_t* part : {L"font-family:Tahoma; font-size: 9.5pt;",
-                                L"<div class=\"_pmh\">To: a &nbsp;b</div>", L"Subject: &lt;x&gt;",
-                                L"BODY", L"<br><hr><div class=\"_pmh\">a.txt</div>"}) {
+    for (const wchar_t* part :
+         {L"font-family:Tahoma; font-size: 9.5pt;", L"<div class=\"_pmh\">To: a &nbsp;b</div>",
+          L"Subject: &lt;x&gt;", L"BODY", L"<br><hr><div class=\"_pmh\">a.txt</div>"}) {
         EXPECT_NE(content.find(part), std::wstring::npos) << Utf8Of(part);
     }
     ASSERT_FALSE(host_->statusTexts.empty());
@@ -132,15 +141,23 @@ TEST_F(WindowPrint, CopyHoldsHeaderAndListAndGoesAfterThePrint) {
     EXPECT_EQ(print_(h, 0), 0);
     EXPECT_EQ(rec->tempHtmlPath, copy);
 
-    // The pending print runs as a preview (no printer dialog); three seconds later the copy goes
-    // and the view shows the document again.
+    // The pending print runs as a preview (no printer dialog); once the preview is closed the
+    // copy goes and the view shows the document again.
     rec->printPreview = true;
+    HWND preview = nullptr;
+    ASSERT_TRUE(
+        PumpUntil([&] { return (preview = FindWindowW(kPrintPreviewClass, nullptr)); }, 30000));
+    EXPECT_EQ(rec->printState, 2) << "the print lasts while the preview is open";
+    EXPECT_NE(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the preview shows the copy";
+    PostMessageW(preview, WM_COMMAND, kPreviewClose, 0);
     ASSERT_TRUE(PumpUntil([&] { return rec->printState == 0; }, 30000));
+    EXPECT_FALSE(IsWindow(preview));
     EXPECT_TRUE(rec->tempHtmlPath.empty());
     EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
     std::wstring back;
-    ASSERT_TRUE(PumpUntil([&] { return rec->area->CurrentUrl(&back) == S_OK && back == shown; },
-                          30000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return rec->area->CurrentUrl(&back) == S_OK && back == shown; }, 30000))
         << Utf8Of(back.c_str());
 }
 
@@ -156,6 +173,110 @@ TEST_F(WindowPrint, HidingTheWindowDeletesAPendingCopy) {
     EXPECT_EQ(GetFileAttributesW(Wide932(copy).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(rec->tempHtmlPath.empty());
     EXPECT_EQ(rec->printState, 0);
+}
+
+// Shift as this thread's keyboard state holds it, which is what the print command reads.
+void HoldShift(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// The host's print command previews with viewer flag bit 26, or bit 27 while Shift is held;
+// otherwise it goes to the print dialog (cancelled here).
+TEST_F(WindowPrint, PreviewChosenByViewerFlagsAndShift) {
+    HWND h = Shown(false);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        DWORD flags;
+        bool shift;
+        bool preview;
+    } cases[] = {
+        {0x4000000, false, true},
+        {0x8000000, true, true},
+        {0x8000000, false, false},
+        {0, true, false},
+        {0x4000000 | 0x8000000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "flags 0x" << std::hex << c.flags << " shift " << c.shift);
+        ASSERT_TRUE(WriteViewerSettings(c.flags, "", 0));
+        DialogDriver dialog(1139, [](HWND) { return IDCANCEL; });
+        HoldShift(c.shift);
+        const int answer = table_->ExecEditorCommand(h, 125);
+        HoldShift(false);
+        HWND preview = FindWindowW(kPrintPreviewClass, nullptr);
+        EXPECT_EQ(preview != nullptr, c.preview);
+        EXPECT_EQ(dialog.Done(), !c.preview);
+        EXPECT_EQ(answer, c.preview ? 1 : 0);
+        if (preview) {
+            EXPECT_EQ(Record(h)->printState, 2);
+            EXPECT_FALSE(IsWindowEnabled(GetAncestor(h, GA_ROOT))) << "the host waits";
+            PostMessageW(preview, WM_COMMAND, kPreviewClose, 0);
+            ASSERT_TRUE(
+                PumpUntil([&] { return Record(h)->printState == 0 && !IsWindow(preview); }, 30000));
+            EXPECT_TRUE(IsWindowEnabled(GetAncestor(h, GA_ROOT)));
+        }
+    }
+}
+
+// The IE view prints before the print command returns, so the dialog has been answered and any
+// job handed to the spooler when print_ returns; jobs of one printer land in order.
+TEST_F(WindowPrint, DialogChoosesThePrinterAndCancelSpoolsNothing) {
+    const std::wstring first = PrintedFolder();
+    ASSERT_FALSE(first.empty()) << "no test printer in this session";
+    const std::wstring second = first + L"second\\";
+    const std::set<std::wstring> beforeFirst = PrintedJobs(first);
+    const std::set<std::wstring> beforeSecond = PrintedJobs(second);
+    HWND h = Shown(false);
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        const char* what;
+        const wchar_t* choose;  // the printer picked in the dialog; null keeps the offered one
+        int button;
+        int printed;  // the print command's answer
+    } cases[] = {
+        {"cancelled after choosing the second printer", L"PmhPdfSecond", IDCANCEL, 0},
+        {"the second printer chosen", L"PmhPdfSecond", IDOK, 1},
+        {"the offered printer kept", nullptr, IDOK, 1},
+    };
+    for (const Case& c : cases) {
+        std::wstring offered;
+        DialogDriver driver(1139, [&](HWND dialog) {
+            offered = DialogDriver::ControlText(dialog, 1139);
+            if (c.choose) {
+                HWND list = GetDlgItem(dialog, 1139);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(list, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(c.choose), SMTO_ABORTIFHUNG, 2000,
+                                    &ignored);
+                SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, 2000,
+                                    &ignored);
+            }
+            return c.button;
+        });
+        EXPECT_EQ(print_(h, 0), c.printed) << c.what;
+        EXPECT_TRUE(driver.Done()) << c.what;
+        EXPECT_EQ(offered, L"PmhPdf") << c.what << ": the default printer is offered";
+        EXPECT_EQ(Record(h)->printState, 0) << c.what;
+    }
+    auto added = [](const std::wstring& folder, const std::set<std::wstring>& before) {
+        std::vector<std::wstring> names;
+        for (const std::wstring& name : PrintedJobs(folder))
+            if (!before.count(name)) names.push_back(name);
+        return names;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !added(first, beforeFirst).empty() && !added(second, beforeSecond).empty(); },
+        60000))
+        << "a job did not reach its printer";
+    EXPECT_EQ(added(second, beforeSecond).size(), 1u) << "the cancelled dialog spooled nothing";
+    EXPECT_EQ(added(first, beforeFirst).size(), 1u) << "the second printer's job went there only";
+    const std::string pdf = ReadFileBytes(second + added(second, beforeSecond)[0]);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
 }  // namespace

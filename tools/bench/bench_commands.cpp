@@ -28,6 +28,7 @@
 
 #include "BareBrowser.h"
 #include "BenchClock.h"
+#include "BenchMail.h"
 #include "WindowFixture.h"
 #include "seam/SeamFormat.h"
 #include "testhost/HostFiles.h"
@@ -37,20 +38,6 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr DWORD kWaitMs = 30000;
-
-// A mail of about `bytes` bytes of Japanese paragraphs; its first word is "first".
-std::string MakeBody(size_t bytes) {
-    std::string text;
-    for (int i = 0; i < 40; ++i)
-        text += Narrow932(L"本日のお知らせです。新商品の入荷情報をご案内します。");
-    // No caret drawn: its blinking changes pixels on its own, and a blink landing between a key
-    // and its paint would be taken for the paint.
-    std::string html =
-        "<html><head><style>body{caret-color:transparent}</style></head>"
-        "<body><div>first words</div>\r\n";
-    while (html.size() + text.size() + 32 < bytes) html += "<p>" + text + "</p>\r\n";
-    return html + "</body></html>\r\n";
-}
 
 // The pixels of a window as it shows on the screen.
 std::vector<DWORD> Pixels(HWND window) {
@@ -225,7 +212,8 @@ int wmain() {
         const char* prefix;
         int engine;
     } engines[] = {{"ie_view_", 2}, {"library_", 1}};
-    const std::string empty = MakeBody(0), large = MakeBody(1024 * 1024);
+    const std::string empty = bench::JapaneseMailBody(0),
+                      large = bench::JapaneseMailBody(1024 * 1024);
     int failures = 0;
     for (const auto& e : engines) {
         Figures small, big;

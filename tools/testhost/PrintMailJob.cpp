@@ -12,6 +12,8 @@
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
 #include "testhost/PrintDialogAnswer.h"
+#include "testhost/PrintedJobs.h"
+#include "testhost/PreviewJob.h"
 #include "testhost/TestHost.h"
 #include "window/EditorWindow.h"
 
@@ -30,26 +32,6 @@ constexpr char kPrintHeaderUtf8[] =
     "Subject: 東京散策のご報告 café 𠮷野家\n"
     "Date: Sun, 13 Dec 2026 10:00:00 +0900\n";
 constexpr char kAttachListUtf8[] = "sakura.png (12 KB)\ntower.png (20 KB)\n";
-
-// The Unix folder the test printer writes to, as Wine sees it.
-std::wstring PrintedFolder() {
-    wchar_t unix[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"PMH_PRINT_OUT", unix, MAX_PATH)) return {};
-    std::wstring path = L"Z:";
-    for (const wchar_t* p = unix; *p; ++p) path += *p == L'/' ? L'\\' : *p;
-    return path + L"\\";
-}
-
-std::set<std::wstring> PrintedJobs(const std::wstring& folder) {
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"job-*.pdf").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.insert(found.cFileName);
-    while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
-}
 
 int Fail(const char* what, int code) {
     printf("print_job_error %s\n", what);
@@ -74,8 +56,9 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
         return Fail("viewer settings", 42);
 
     const std::string header = MailTextOfUtf8(ReadFileBytes(options.sampleDir + L"header.txt"));
-    const std::string body = MailTextOfUtf8(ReadFileBytes(options.sampleDir + L"body.html"));
+    std::string body = MailTextOfUtf8(ReadFileBytes(options.sampleDir + L"body.html"));
     if (body.empty()) return Fail("read body", 43);
+    if (options.preview) body = LongMailBody(body);
     ShowWindow(hostWindow, SW_SHOW);
     HWND window = table->CreateEditorWindowBare(hostWindow);
     if (!window) return Fail("create", 44);
@@ -97,10 +80,20 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
         PumpFor(50);
     }
     printf("editing_area %s\n", EditingAreaKind(table, window));
+    if (options.preview) {
+        const int code = RunPreviewJob(table, window, options.previewShot, [&] {
+            BSTR html = bodyHtml ? bodyHtml(window) : nullptr;
+            std::wstring text = html ? html : L"";
+            SysFreeString(html);
+            return text;
+        });
+        table->CloseEditorWindow(window);
+        return code;
+    }
 
     const std::set<std::wstring> before = PrintedJobs(printed);
     PrintDialogAnswer dialog;
-    const int started = printMail(window, options.preview ? 1 : 0);
+    const int started = printMail(window, 0);
     printf("print_command %d\n", started);
     if (started != 1) return Fail("print command", 47);
     // The print runs on the window's timers: it is over when the window is idle again.
@@ -113,7 +106,6 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
     printf("print_dialogs %d\n", dialog.answered());
     for (const HostLogLine& line : TestHost::Current().LogLines())
         printf("host_log %s\n", line.text.c_str());
-    if (options.preview) return 0;
     std::wstring job;
     while (job.empty()) {
         for (const std::wstring& name : PrintedJobs(printed))
@@ -122,9 +114,7 @@ int RunPrintJob(const PmEditorFunctionTable* table, HWND hostWindow, HMODULE edi
         if (GetTickCount() - start > 90000) return Fail("no job reached the printer", 49);
         PumpFor(100);
     }
-    wchar_t unix[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"PMH_PRINT_OUT", unix, MAX_PATH);
-    printf("printed_pdf %ls/%ls\n", unix, job.c_str());
+    printf("printed_pdf %s\n", PrintedJobUnixPath(job).c_str());
     table->CloseEditorWindow(window);
     return 0;
 }

@@ -11,7 +11,10 @@
 
 struct PrintJobOptions {
     std::wstring sampleDir;  // header.txt and body.html (UTF-8)
+    // The preview instead: opened through the host's print commands, paged, closed, opened
+    // again and printed from (tools/testhost/PreviewJob.h).
     bool preview = false;
+    std::wstring previewShot;  // PNG of the preview on its first page
 };
 
 // Prints "name value" lines; 0 on success, else a non-zero code with a "print_job_error" line.

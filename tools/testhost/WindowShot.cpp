@@ -10,10 +10,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// The window's area of the display as top-down 32-bit BGRA pixels.
-bool CaptureWindow(HWND window, int* width, int* height, std::vector<BYTE>* pixels) {
-    RECT rect;
-    if (!GetWindowRect(window, &rect)) return false;
+// A rectangle of the display as top-down 32-bit BGRA pixels.
+bool CaptureScreen(const RECT& rect, int* width, int* height, std::vector<BYTE>* pixels) {
     *width = rect.right - rect.left;
     *height = rect.bottom - rect.top;
     if (*width <= 0 || *height <= 0) return false;
@@ -40,6 +38,11 @@ bool CaptureWindow(HWND window, int* width, int* height, std::vector<BYTE>* pixe
     ReleaseDC(nullptr, screen);
     for (size_t i = 3; i < pixels->size(); i += 4) (*pixels)[i] = 0xFF;  // opaque
     return lines == *height;
+}
+
+bool CaptureWindow(HWND window, int* width, int* height, std::vector<BYTE>* pixels) {
+    RECT rect;
+    return GetWindowRect(window, &rect) && CaptureScreen(rect, width, height, pixels);
 }
 
 }  // namespace
@@ -85,4 +88,13 @@ int CountWindowColours(HWND window) {
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
         colours.insert(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16);
     return static_cast<int>(colours.size());
+}
+
+unsigned long long ScreenAreaHash(const RECT& screenRect) {
+    int width = 0, height = 0;
+    std::vector<BYTE> pixels;
+    if (!CaptureScreen(screenRect, &width, &height, &pixels)) return 0;
+    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+    for (BYTE b : pixels) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
 }

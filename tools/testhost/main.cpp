@@ -7,7 +7,7 @@
 //                  [--edit-mail SAMPLE_DIR --saved-header FILE --saved-html FILE
 //                   [--shot-before FILE.png] [--shot-after FILE.png]
 //                   [--shot-colour-menu FILE.png] [--engine N]]
-//                  [--print-mail SAMPLE_DIR [--engine N] [--preview]]
+//                  [--print-mail SAMPLE_DIR [--engine N] [--preview [--preview-shot FILE.png]]]
 //                  [--settings-sheet SHOT_PREFIX]
 // Loads the editor, hands it the host services block and reports what the editor answered, one
 // "name value" line each. With --convert-text it then has the editor turn the file's plain text
@@ -18,7 +18,8 @@
 // mail folder, edits it in an editor window and writes what the slots hand back. With
 // --print-mail it shows the sample mail in body-only mode and prints it with the host's header
 // lines and attachment list to the test printer (the editor library must be the test copy with
-// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path. With
+// its print entry, out/<flavour>/fixtures/seam), reporting the printed PDF's path; with
+// --preview it goes through the print preview instead (tools/testhost/PreviewJob.h). With
 // --settings-sheet it opens the settings sheet (slot 18), pictures each page as
 // SHOT_PREFIX-N.png, types a number of lines on the general page, presses OK and prints the
 // value read back from the registry.
@@ -113,6 +114,8 @@ Arguments Parse(int argc, wchar_t** argv) {
             a.sheet.shotPrefix = argv[++i];
         } else if (arg == L"--preview") {
             a.print.preview = true;
+        } else if (arg == L"--preview-shot" && hasValue) {
+            a.print.previewShot = argv[++i];
         } else if (arg == L"--no-optional") {
             a.options.optionalServices = false;
         } else {
