@@ -14,7 +14,7 @@
 #include "testhost/HostFiles.h"
 #include "testhost/HostPrint.h"
 #include "testhost/PrintedJobs.h"
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 #include "window/PrintPreview.h"
 
 namespace window_tests {

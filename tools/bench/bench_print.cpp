@@ -19,7 +19,7 @@
 #include "BenchClock.h"
 #include "BenchMail.h"
 #include "WindowFixture.h"
-#include "support/DialogDriver.h"
+#include "testhost/DialogDriver.h"
 #include "testhost/HostFiles.h"
 #include "testhost/TestHost.h"
 
