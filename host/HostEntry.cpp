@@ -13,6 +13,7 @@
 #include "process/SystemInfo.h"
 #include "platform/Barrier.h"
 #include "platform/ScopedWin.h"
+#include "settings/SettingsSheet.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
 
             if (services) memcpy(&p.services, services, sizeof p.services);
             p.engineCallbacks = &EditorFunctionTables().engineCallbacks;
+            p.openSettingsSheet = [](HWND owner) -> int {
+                return ShowSettingsSheet(owner, kSheetGeneral);
+            };
 
             auto hostVersion = HostService<PmFnGetHostVersion>(PmSvcGetHostVersion);
             const int hostVersionNumber = hostVersion ? hostVersion() : 0;
@@ -111,7 +115,8 @@ const PmEditorFunctionTable* PMCALL HtmlEditorEntry(const PmHostServices* servic
 }
 
 int PMCALL GetHtmlEditorVersion() {
-    return barrier::Run("GetHtmlEditorVersion", int{}, [&]() -> int { return EditorVersionNumber(); });
+    return barrier::Run("GetHtmlEditorVersion", int{},
+                        [&]() -> int { return EditorVersionNumber(); });
 }
 
 }  // extern "C"

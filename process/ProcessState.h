@@ -24,6 +24,9 @@ struct ProcessState {
     // Goes up each time the user accepts the settings sheet (NoteSettingsAccepted): every editor
     // window renames the host's menu items for the new keys at its next menu update.
     unsigned settingsAccepted = 0;
+    // Opens the settings sheet owned by the given window (command 18) and gives its result; set
+    // by the host entry, since the sheet sits above the windows whose command opens it.
+    int (*openSettingsSheet)(HWND owner) = nullptr;
 };
 
 ProcessState& Process();

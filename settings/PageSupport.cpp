@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "process/ProcessState.h"
-#include "settings/Help.h"
+#include "process/Help.h"
 #include "text/ExtSjis.h"
 
 const wchar_t* PageText(const wchar_t* japanese, const wchar_t* english) {

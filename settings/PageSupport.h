@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "process/Settings.h"
-#include "settings/Help.h"
+#include "process/Help.h"
 
 // The Japanese or the English text, by the interface language.
 const wchar_t* PageText(const wchar_t* japanese, const wchar_t* english);

@@ -14,7 +14,7 @@
 #include "settings/PageSupport.h"
 #include "settings/SheetPages.h"
 #include "window/EditorWindow.h"
-#include "window/KeyAssignPage.h"
+#include "settings/KeyAssignPage.h"
 
 namespace {
 
@@ -176,4 +176,3 @@ int SheetPageIndex(int templateId) {
     }
     return -1;
 }
-

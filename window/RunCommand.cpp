@@ -7,8 +7,7 @@
 #include "document/MailSession.h"
 #include "process/ProcessState.h"
 #include "process/Settings.h"
-#include "settings/Help.h"
-#include "settings/SettingsSheet.h"
+#include "process/Help.h"
 #include "text/ExtSjis.h"
 #include "text/WideText.h"
 #include "window/CommandTable.h"
@@ -103,8 +102,9 @@ int RunTableCommand(EditorWindow* editor, unsigned k) {
 
 // The settings sheet owned by the host's window; its result is the command's.
 int RunSettingsSheet() {
+    if (!Process().openSettingsSheet) return 0;
     auto owner = HostService<PmFnGetOwnerWindow>(PmSvcGetOwnerWindow);
-    return ShowSettingsSheet(owner ? owner() : nullptr, kSheetGeneral);
+    return Process().openSettingsSheet(owner ? owner() : nullptr);
 }
 
 // A modal dialog leaves the keyboard focus with its owner (the host's top-level window) when it

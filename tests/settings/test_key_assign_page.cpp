@@ -18,7 +18,7 @@
 #include "resources/KeyAssignPageIds.h"
 #include "testhost/MessageBoxWatcher.h"
 #include "window/KeyAssign.h"
-#include "window/KeyAssignPage.h"
+#include "settings/KeyAssignPage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "process/ProcessState.h"
-#include "settings/Help.h"
+#include "process/Help.h"
 #include "support/HelpWindows.h"
 #include "testhost/MessageBoxWatcher.h"
 

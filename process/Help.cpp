@@ -1,4 +1,4 @@
-#include "settings/Help.h"
+#include "process/Help.h"
 
 #include <htmlhelp.h>
 #include <shellapi.h>

@@ -1,4 +1,4 @@
-#include "window/KeyAssignPage.h"
+#include "settings/KeyAssignPage.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "process/Settings.h"
 #include "process/SystemInfo.h"
 #include "resources/KeyAssignPageIds.h"
-#include "settings/Help.h"
+#include "process/Help.h"
 #include "window/KeyAssign.h"
 
 namespace {
