@@ -111,13 +111,13 @@ TEST_P(KeyTest, AnAssignedKeyRunsItsCommandAtOnceWithExactlyItsModifiers) {
         SCOPED_TRACE(p.what);
         BodyKey(window, p.key, p.ctrl, p.shift, p.alt);
     }
-    window_tests::Pump(300);
-    EXPECT_FALSE(IsBold(BodyHtml(window))) << Utf8Of(BodyHtml(window));
-    EXPECT_FALSE(IsStruck(BodyHtml(window))) << Utf8Of(BodyHtml(window));
-    // Switched on: the keys run Bold and Strikeout on the selected word.
+    // Switched on: the keys run Bold and Strikeout on the selected word. The keys above were
+    // handled before this one: once its bold shows, a wrong strikeout would show too, and a Bold
+    // run by the switched-off key would have been taken back by this one.
     Assign(kBoldEntry, kCtrlQ);
     BodyKey(window, 'Q', true);
     EXPECT_TRUE(BodyBecomes(window, IsBold)) << Utf8Of(BodyHtml(window));
+    EXPECT_FALSE(IsStruck(BodyHtml(window))) << Utf8Of(BodyHtml(window));
     BodyKey(window, 'K', true, false, true);
     EXPECT_TRUE(BodyBecomes(window, IsStruck)) << Utf8Of(BodyHtml(window));
 }
@@ -134,7 +134,7 @@ TEST_P(KeyTest, AHeaderFieldTakesOnlyTheFontBoxKeys) {
     SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
     HostKey(window, edit, WM_KEYDOWN, 'B', true, false, false);
-    window_tests::Pump(300);
+    // A command the key ran would reach the document before this read of it.
     EXPECT_FALSE(IsBold(BodyHtml(window))) << "Bold is not run from a header field";
     EXPECT_EQ(GetFocus(), edit);
     EXPECT_EQ(HostKey(window, edit, WM_KEYDOWN, 'F', true, false, false), 1);
@@ -200,7 +200,9 @@ TEST_P(EngineKeyTest, UnassignedKeysGoToTheHostsAcceleratorsAndEscToTheHostWindo
     window_tests::PumpUntil([&] { return !host_->hostCommands.empty(); }, 2000);
     EXPECT_EQ(host_->hostCommands, std::vector<int>{40111}) << "posted to the host window";
     BodyKey(window, 'C', true);
-    window_tests::Pump(100);
+    // The host's lookup and the post it may make happen in one step; the queue is then emptied.
+    window_tests::PumpUntil([&] { return host_->acceleratorKeys.size() >= 2; }, 5000);
+    window_tests::Pump(0);
     EXPECT_EQ(host_->hostCommands, std::vector<int>{40111})
         << "a document command stays with the engine";
     EXPECT_EQ(host_->acceleratorKeys, (std::vector<int>{VK_F3, 'C'}));
